@@ -1,0 +1,88 @@
+#include "keytable.h"
+
+#include "codepage.h"
+
+namespace {
+
+using enum KeyKind;
+
+// Positions are client pixels at 96 dpi; neighbouring keys overlap by a pixel
+// or two and rows by one, as on the drawing the keyboard was laid out from.
+const std::array<KeySpec, KeyCount> Keys = {{
+    {1, 1, {14, 53, 42, KeyHeight}, Character, 126, 96, true, true, nullptr, nullptr},
+    {2, 1, {54, 53, 42, KeyHeight}, Character, 33, 49, true, true, nullptr, nullptr},
+    {3, 1, {95, 53, 41, KeyHeight}, Character, 64, 50, true, true, nullptr, nullptr},
+    {4, 1, {135, 53, 41, KeyHeight}, Character, 35, 51, true, true, nullptr, nullptr},
+    {5, 1, {175, 53, 41, KeyHeight}, Character, 36, 52, true, true, nullptr, nullptr},
+    {6, 1, {215, 53, 41, KeyHeight}, Character, 37, 53, true, true, nullptr, nullptr},
+    {7, 1, {255, 53, 41, KeyHeight}, Character, 94, 54, true, true, nullptr, nullptr},
+    {8, 1, {295, 53, 41, KeyHeight}, Character, 38, 55, true, true, nullptr, nullptr},
+    {9, 1, {335, 53, 40, KeyHeight}, Character, 42, 56, true, true, nullptr, nullptr},
+    {10, 1, {374, 53, 39, KeyHeight}, Character, 40, 57, true, true, nullptr, nullptr},
+    {11, 1, {412, 53, 41, KeyHeight}, Character, 41, 48, true, true, nullptr, nullptr},
+    {12, 1, {452, 53, 41, KeyHeight}, Character, 95, 45, true, true, nullptr, nullptr},
+    {13, 1, {492, 53, 41, KeyHeight}, Character, 43, 61, true, true, nullptr, nullptr},
+    {14, 1, {532, 53, 59, KeyHeight}, Decorative, 0, 0, false, false, ":/keys/backspace", nullptr},
+    {15, 2, {14, 93, 57, KeyHeight}, Decorative, 0, 0, false, false, ":/keys/tab", nullptr},
+    {16, 2, {70, 93, 41, KeyHeight}, Character, 81, 113, true, true, nullptr, nullptr},
+    {17, 2, {110, 93, 41, KeyHeight}, Character, 87, 119, true, true, nullptr, nullptr},
+    {18, 2, {150, 93, 41, KeyHeight}, Character, 69, 101, true, true, nullptr, nullptr},
+    {19, 2, {190, 93, 41, KeyHeight}, Character, 82, 114, true, true, nullptr, nullptr},
+    {20, 2, {230, 93, 41, KeyHeight}, Character, 84, 116, true, true, nullptr, nullptr},
+    {21, 2, {270, 93, 41, KeyHeight}, Character, 89, 121, true, true, nullptr, nullptr},
+    {22, 2, {310, 93, 41, KeyHeight}, Character, 85, 117, true, true, nullptr, nullptr},
+    {23, 2, {350, 93, 41, KeyHeight}, Character, 73, 105, true, true, nullptr, nullptr},
+    {24, 2, {390, 93, 41, KeyHeight}, Character, 79, 111, true, true, nullptr, nullptr},
+    {25, 2, {430, 93, 41, KeyHeight}, Character, 80, 112, true, true, nullptr, nullptr},
+    {26, 2, {470, 93, 41, KeyHeight}, Character, 123, 91, true, true, nullptr, nullptr},
+    {27, 2, {510, 93, 41, KeyHeight}, Character, 125, 93, true, true, nullptr, nullptr},
+    {28, 2, {550, 93, 41, KeyHeight}, Character, 166, 92, true, true, nullptr, nullptr},
+    {29, 3, {14, 133, 73, KeyHeight}, Decorative, 0, 0, false, false, nullptr, "Caps"},
+    {30, 3, {86, 133, 41, KeyHeight}, Character, 65, 97, true, true, nullptr, nullptr},
+    {31, 3, {126, 133, 41, KeyHeight}, Character, 83, 115, true, true, nullptr, nullptr},
+    {32, 3, {166, 133, 41, KeyHeight}, Character, 68, 100, true, true, nullptr, nullptr},
+    {33, 3, {206, 133, 41, KeyHeight}, Character, 70, 102, true, true, nullptr, nullptr},
+    {34, 3, {246, 133, 41, KeyHeight}, Character, 71, 103, true, true, nullptr, nullptr},
+    {35, 3, {286, 133, 41, KeyHeight}, Character, 72, 104, true, true, nullptr, nullptr},
+    {36, 3, {326, 133, 41, KeyHeight}, Character, 74, 106, true, true, nullptr, nullptr},
+    {37, 3, {366, 133, 41, KeyHeight}, Character, 75, 107, true, true, nullptr, nullptr},
+    {38, 3, {406, 133, 41, KeyHeight}, Character, 76, 108, true, true, nullptr, nullptr},
+    {39, 3, {446, 133, 41, KeyHeight}, Character, 58, 59, true, true, nullptr, nullptr},
+    {40, 3, {486, 133, 41, KeyHeight}, Character, 34, 39, true, true, nullptr, nullptr},
+    {41, 3, {526, 133, 65, KeyHeight}, Decorative, 0, 0, false, false, ":/keys/enter", nullptr},
+    {42, 4, {14, 173, 97, KeyHeight}, Decorative, 0, 0, false, false, ":/keys/shift", nullptr},
+    {43, 4, {110, 173, 41, KeyHeight}, Character, 90, 122, true, true, nullptr, nullptr},
+    {44, 4, {150, 173, 41, KeyHeight}, Character, 88, 120, true, true, nullptr, nullptr},
+    {45, 4, {190, 173, 41, KeyHeight}, Character, 67, 99, true, true, nullptr, nullptr},
+    {46, 4, {230, 173, 41, KeyHeight}, Character, 86, 118, true, true, nullptr, nullptr},
+    {47, 4, {270, 173, 41, KeyHeight}, Character, 66, 98, true, true, nullptr, nullptr},
+    {48, 4, {310, 173, 41, KeyHeight}, Character, 78, 110, true, true, nullptr, nullptr},
+    {49, 4, {350, 173, 41, KeyHeight}, Character, 77, 109, true, true, nullptr, nullptr},
+    {50, 4, {389, 173, 42, KeyHeight}, Character, 60, 44, true, true, nullptr, nullptr},
+    {51, 4, {430, 173, 41, KeyHeight}, Character, 62, 46, true, true, nullptr, nullptr},
+    {52, 4, {470, 173, 41, KeyHeight}, Character, 63, 47, true, true, nullptr, nullptr},
+    {53, 4, {510, 173, 81, KeyHeight}, Decorative, 0, 0, false, false, ":/keys/shift", nullptr},
+    {54, 5, {14, 213, 65, KeyHeight}, Decorative, 0, 0, false, false, nullptr, "cntrl"},
+    {55, 5, {78, 213, 73, KeyHeight}, Decorative, 0, 0, false, false, nullptr, "alt"},
+    {56, 5, {150, 213, 305, KeyHeight}, SpaceBar, 32, 32, true, false, nullptr, "space"},
+    {57, 5, {454, 213, 73, KeyHeight}, Decorative, 0, 0, false, false, nullptr, "alt"},
+    {58, 5, {526, 213, 65, KeyHeight}, Decorative, 0, 0, false, false, nullptr, "cntrl"},
+}};
+
+} // namespace
+
+const std::array<KeySpec, KeyCount>& keyTable()
+{
+    return Keys;
+}
+
+QString keyCaption(uchar code, const CodePage& page)
+{
+    const QString glyph = code == '&' ? QStringLiteral("&&") : QString(page.toChar(code));
+    return QStringLiteral("  ") + glyph + QStringLiteral("  ");
+}
+
+uchar designedCode(const KeySpec& key)
+{
+    return key.number == 28 ? uchar('|') : key.shifted;
+}

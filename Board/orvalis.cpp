@@ -1,0 +1,351 @@
+#include "orvalis.h"
+
+#include "ui_orvalis.h"
+
+#include "activation.h"
+#include "controls.h"
+#include "ddeclientconv.h"
+#include "designfonts.h"
+#include "errorbox.h"
+#include "keybutton.h"
+#include "keyrouter.h"
+#include "profilefile.h"
+#include "screenfonts.h"
+#include "settings.h"
+#include "virtualkey.h"
+
+#include "aboutbox.h"
+#include "extendform.h"
+
+#include <QButtonGroup>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+
+namespace {
+
+constexpr int MaxListedSize = 127;
+const QColor Maroon(128, 0, 0);
+
+QFont keyFaceFont(const char* family, int pixels)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QPalette withTextColor(QPalette palette, const QColor& color)
+{
+    for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        palette.setColor(role, color);
+    return palette;
+}
+
+} // namespace
+
+// The pictures live in this static library; without this the linker may drop
+// them from the program. (Outside any namespace, as the macro requires.)
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+TOrvalis::TOrvalis(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      ui(new Ui::Orvalis), DdeClientConv1(new DdeClientConv(QStringLiteral("Winword"), this)),
+      m_keyRouter(new KeyRouter(this))
+{
+    initResources();
+    ui->setupUi(this);
+    applyDesignFonts(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    createKeys();
+    setUpTabOrder();
+    connectControls();
+    connectMenu();
+    routeKeys();
+    ActivationRecord::instance().setHandler(this, [this] { FormActivate(); });
+    FormCreate();
+}
+
+TOrvalis::~TOrvalis()
+{
+    delete ui;
+}
+
+void TOrvalis::createKeys()
+{
+    const CodePage page = ui->OutputMemo1->codePage();
+    for (const KeySpec& spec : keyTable()) {
+        auto* key = new KeyButton(ui->Panel2);
+        key->setObjectName(QStringLiteral("BitBtn%1").arg(spec.number));
+        // The table places keys in the client area; the keyboard panel starts
+        // at the tool bar's bottom edge.
+        key->setGeometry(spec.geometry.translated(-ui->Panel2->x(), -ui->Panel2->y()));
+        switch (spec.kind) {
+        case KeyKind::Character:
+            key->setFont(keyFaceFont("Arial", 13));
+            key->setText(keyCaption(designedCode(spec), page));
+            connect(key, &QPushButton::clicked, this, [this, &spec] { characterKeyClick(spec); });
+            break;
+        case KeyKind::SpaceBar:
+            key->setFont(keyFaceFont("Arial", 15));
+            key->setText(QString::fromLatin1(spec.caption));
+            connect(key, &QPushButton::clicked, this, &TOrvalis::BitBtn56Click);
+            break;
+        case KeyKind::Decorative:
+            key->setEnabled(false);
+            key->setFont(keyFaceFont("System", 12));
+            if (spec.picture) {
+                key->setIcon(QIcon(QString::fromLatin1(spec.picture)));
+                key->setIconSize(QSize(32, 32));
+            } else {
+                key->setText(QString::fromLatin1(spec.caption));
+            }
+            break;
+        }
+        key->setPalette(withTextColor(key->palette(), Qt::black));
+        m_keys[spec.number - 1] = key;
+    }
+}
+
+void TOrvalis::setUpTabOrder()
+{
+    QWidget* previous = nullptr;
+    auto chain = [&previous](QWidget* next) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
+    for (KeyButton* key : m_keys)
+        chain(key);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui->OutputMemo1, ui->Upper, ui->Lower, ui->RightToLeftCheckBox,
+             ui->SelectSizeEditBox, ui->SelectSizeSpinButton, ui->ExportFontComboBox,
+             ui->ExportSizeComboBox, ui->WPFontComboBox, ui->WPSizeComboBox})
+        chain(w);
+}
+
+void TOrvalis::connectControls()
+{
+    Controls::onClick(ui->Upper, [this] { UpperClick(); });
+    Controls::onClick(ui->Lower, [this] { LowerClick(); });
+    Controls::onClick(ui->RightToLeftCheckBox, [this] { RightToLeftCheckBoxClick(); });
+    for (QComboBox* box : {ui->ExportFontComboBox, ui->ExportSizeComboBox, ui->WPFontComboBox,
+                           ui->WPSizeComboBox})
+        box->setCompleter(nullptr); // a typed name is taken as it is typed
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TOrvalis::SpeedButton1Click);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &TOrvalis::SpeedButton3Click);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &TOrvalis::SpeedButton4Click);
+    connect(ui->SpeedButton7, &QToolButton::clicked, this, &TOrvalis::SpeedButton7Click);
+}
+
+void TOrvalis::connectMenu()
+{
+    connect(ui->Clear1, &QAction::triggered, this, &TOrvalis::SpeedButton3Click);
+    connect(ui->Link1, &QAction::triggered, this, &TOrvalis::SpeedButton1Click);
+    connect(ui->ExtendedCharacterSet1, &QAction::triggered, this, &TOrvalis::SpeedButton4Click);
+    connect(ui->About1, &QAction::triggered, this, &TOrvalis::About1Click);
+    connect(ui->Exit1, &QAction::triggered, this, &TOrvalis::SpeedButton7Click);
+}
+
+void TOrvalis::routeKeys()
+{
+    m_keyRouter->setPreview(
+        [this](QObject* sender, quint16& key, Qt::KeyboardModifiers shift) {
+            FormKeyDown(sender, key, shift);
+        },
+        [this](QObject* sender, quint16& key, Qt::KeyboardModifiers shift) {
+            FormKeyUp(sender, key, shift);
+        });
+    for (QAction* action : {ui->ChangeExportFont1, ui->ChangeWPFont1, ui->ExtendedCharacterSet1})
+        m_keyRouter->reserveShortcut(action->shortcut());
+}
+
+void TOrvalis::setAuxiliaryWindows(TAboutBox* about, TExtendForm* extend)
+{
+    m_aboutBox = about;
+    m_extendForm = extend;
+}
+
+void TOrvalis::applySettings(const StoredSettings& settings)
+{
+    m_wpFont.setName(settings.wpFontName);
+    m_wpFont.setSize(settings.wpFontSize);
+    m_exportFont.setName(settings.exportFontName);
+    m_exportFont.setSize(settings.exportFontSize);
+    m_screenFontSize = settings.screenFontSize;
+    fillFontBar();
+    ui->RightToLeftCheckBox->setChecked(settings.rightToLeft);
+    ui->Lower->setChecked(true);
+}
+
+void TOrvalis::fillFontBar()
+{
+    ui->ExportFontComboBox->setEditText(m_exportFont.name());
+    ui->ExportSizeComboBox->setEditText(QString::number(m_exportFont.size()));
+    QFont memoFont = ui->OutputMemo1->font();
+    memoFont.setPixelSize(DialogFont::pixelHeight(ui->ExportSizeComboBox->currentText().toInt()));
+    ui->OutputMemo1->setPhraseFont(memoFont);
+    ui->WPFontComboBox->setEditText(m_wpFont.name());
+    ui->WPSizeComboBox->setEditText(QString::number(m_wpFont.size()));
+}
+
+void TOrvalis::showCentred()
+{
+    ensurePolished();
+    adjustSize();
+    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->geometry();
+    move(screen.x() + std::max(0, (screen.width() - width()) / 2),
+         screen.y() + std::max(0, (screen.height() - height()) / 2));
+    show();
+    activateWindow();
+}
+
+void TOrvalis::FormCreate()
+{
+    const QCursor hand(QPixmap(QStringLiteral(":/MYCURSOR")), 0, 0);
+    for (KeyButton* key : m_keys)
+        key->setCursor(hand);
+    const QStringList fonts = screenFonts();
+    QStringList sizes;
+    for (int size = 1; size <= MaxListedSize; ++size)
+        sizes.append(QString::number(size));
+    ui->ExportFontComboBox->addItems(fonts);
+    ui->ExportSizeComboBox->addItems(sizes);
+    ui->WPFontComboBox->addItems(fonts);
+    ui->WPSizeComboBox->addItems(sizes);
+}
+
+void TOrvalis::FormActivate()
+{
+    DdeClientConv1->setServiceApplication(QStringLiteral("word"));
+    DdeClientConv1->openLink();
+    ui->SelectSizeEditBox->setText(QString::number(m_screenFontSize));
+    UpdateKeyboard();
+    Controls::setActiveControl(this, ui->OutputMemo1);
+}
+
+void TOrvalis::UpdateKeyboard()
+{
+    QFont memoFont = ui->OutputMemo1->font();
+    memoFont.setFamily(m_exportFont.name());
+    ui->OutputMemo1->setPhraseFont(memoFont);
+    m_exportFont.setSize(m_screenFontSize);
+    ui->OutputMemo1->setPalette(withTextColor(ui->OutputMemo1->palette(), Maroon));
+
+    const QFont face = m_exportFont.toQFont(DialogFont::pixelHeight(m_exportFont.size()));
+    for (const KeySpec& spec : keyTable()) {
+        if (spec.kind != KeyKind::Character)
+            continue;
+        KeyButton* key = m_keys[spec.number - 1];
+        key->setFont(face);
+        key->setPalette(withTextColor(key->palette(), m_exportFont.color));
+    }
+    relabel(ui->Upper->isChecked());
+}
+
+void TOrvalis::relabel(bool upper)
+{
+    // The faces are drawn through the code page of the export font, so a key
+    // typing 'a' shows alpha in a Greek font.
+    const CodePage page = CodePage::forFamily(m_exportFont.name());
+    for (const KeySpec& spec : keyTable()) {
+        if (spec.kind == KeyKind::Character)
+            m_keys[spec.number - 1]->setText(keyCaption(upper ? spec.shifted : spec.unshifted, page));
+    }
+}
+
+void TOrvalis::UpperClick()
+{
+    relabel(true);
+}
+
+void TOrvalis::LowerClick()
+{
+    relabel(false);
+}
+
+void TOrvalis::FormKeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
+{
+    if (key != VirtualKey::Shift)
+        return;
+    UpperClick();
+    ui->Upper->setChecked(true);
+}
+
+void TOrvalis::FormKeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
+{
+    if (key != VirtualKey::Shift)
+        return;
+    LowerClick();
+    ui->Lower->setChecked(true);
+}
+
+void TOrvalis::AddToPhrase(QAbstractButton* caseButton, QCheckBox* directionBox, uchar shifted,
+                           uchar unshifted)
+{
+    Controls::setActiveControl(this, ui->OutputMemo1);
+    const uchar code = caseButton->isChecked() ? shifted : unshifted;
+    m_rules.addCharacter(*ui->OutputMemo1, code, directionBox->isChecked());
+}
+
+void TOrvalis::SwitchAccent()
+{
+    m_rules.switchAccent(*ui->OutputMemo1);
+}
+
+void TOrvalis::characterKeyClick(const KeySpec& key)
+{
+    AddToPhrase(ui->Upper, ui->RightToLeftCheckBox, key.shifted, key.unshifted);
+}
+
+void TOrvalis::BitBtn56Click()
+{
+    Controls::setActiveControl(this, ui->OutputMemo1);
+    m_rules.addSpace(*ui->OutputMemo1, ui->RightToLeftCheckBox->isChecked());
+}
+
+void TOrvalis::RightToLeftCheckBoxClick()
+{
+    ui->OutputMemo1->setRightJustified(ui->RightToLeftCheckBox->isChecked());
+}
+
+void TOrvalis::SpeedButton1Click()
+{
+    DdeClientConv1->setServiceApplication(QStringLiteral("word"));
+    DdeClientConv1->openLink();
+}
+
+void TOrvalis::SpeedButton3Click()
+{
+    ui->OutputMemo1->clear();
+}
+
+void TOrvalis::SpeedButton4Click()
+{
+    if (m_extendForm)
+        ActivationRecord::instance().showModal(m_extendForm);
+}
+
+void TOrvalis::About1Click()
+{
+    if (m_aboutBox)
+        ActivationRecord::instance().showModal(m_aboutBox);
+}
+
+void TOrvalis::SpeedButton7Click()
+{
+    ErrorBox::guard([this] {
+        DdeClientConv1->closeLink();
+        ProfileFile settings(SettingsFileName);
+        writeSettings(settings, SettingsToSave{m_exportFont.name(),
+                                               ui->ExportSizeComboBox->currentText(),
+                                               m_wpFont.name(), m_wpFont.size(), m_screenFontSize,
+                                               ui->RightToLeftCheckBox->isChecked()});
+        close();
+    });
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// The main window of Orvalis and every handler of its controls.
+//
+// How the program is put together: start-up (app/) creates this window, the
+// About box and the extended character set window, reads the settings file
+// into this window and shows it. Everything after that is an event handled
+// here, one handler per control event, named after the control and the event
+// (BitBtn56Click, OutputMemo1KeyDown ...), or by a few shared methods
+// (AddToPhrase, UpdateKeyboard, UpperClick, LowerClick ...). The rules that
+// need no window live in small classes of their own: the phrase rules
+// (PhraseRules, against the PhraseEdit operations of the phrase box), the key
+// table (keyTable()), the code page that maps phrase bytes to drawn characters
+// (CodePage), the settings file (ProfileFile). The event rules the handlers
+// rely on (key preview, changed keys, the activation record, user-only combo
+// changes) come from platform/.
+
+#include "dialogfont.h"
+#include "keytable.h"
+#include "phraserules.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+namespace Ui {
+class Orvalis;
+}
+class DdeClientConv;
+class KeyButton;
+class KeyRouter;
+class QAbstractButton;
+class QCheckBox;
+class TAboutBox;
+class TExtendForm;
+struct StoredSettings;
+
+class TOrvalis : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TOrvalis(QWidget* parent = nullptr);
+    ~TOrvalis() override;
+
+    // Start-up: the auxiliary windows this one opens.
+    void setAuxiliaryWindows(TAboutBox* about, TExtendForm* extend);
+    // Start-up: the saved values go into the fonts, the font bar, the
+    // direction box, and the keyboard comes into its unshifted layout.
+    void applySettings(const StoredSettings& settings);
+    // Shows the window for the first time, centred on the screen.
+    void showCentred();
+
+    const DialogFont& exportFont() const { return m_exportFont; }
+    const DialogFont& wpFont() const { return m_wpFont; }
+    qint16 screenFontSize() const { return m_screenFontSize; }
+    KeyButton* key(int number) const { return m_keys.at(number - 1); }
+    DdeClientConv* conversation() const { return DdeClientConv1; }
+
+    // Shared handlers.
+    void AddToPhrase(QAbstractButton* caseButton, QCheckBox* directionBox, uchar shifted,
+                     uchar unshifted);
+    void SwitchAccent();
+    void UpdateKeyboard();
+    void UpperClick();
+    void LowerClick();
+
+    // Event handlers.
+    void FormCreate();
+    void FormActivate();
+    void FormKeyDown(QObject* sender, quint16& key, Qt::KeyboardModifiers shift);
+    void FormKeyUp(QObject* sender, quint16& key, Qt::KeyboardModifiers shift);
+    void characterKeyClick(const KeySpec& key);
+    void BitBtn56Click();
+    void RightToLeftCheckBoxClick();
+    void SpeedButton1Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton7Click();
+    void About1Click();
+
+private:
+    void createKeys();
+    void setUpTabOrder();
+    void connectControls();
+    void connectMenu();
+    void routeKeys();
+    void relabel(bool upper);
+    void fillFontBar();
+
+    Ui::Orvalis* ui;
+    std::array<KeyButton*, KeyCount> m_keys{};
+    DialogFont m_exportFont{QStringLiteral("System"), 13};
+    DialogFont m_wpFont{QStringLiteral("System"), 10};
+    qint16 m_screenFontSize = 12;
+    PhraseRules m_rules;
+    DdeClientConv* DdeClientConv1;
+    KeyRouter* m_keyRouter;
+    TAboutBox* m_aboutBox = nullptr;
+    TExtendForm* m_extendForm = nullptr;
+};

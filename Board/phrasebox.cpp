@@ -1,0 +1,239 @@
+#include "phrasebox.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int MaxSelText = 255;
+
+bool typesText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || (event->modifiers() & Qt::ControlModifier))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+// A laid-out line of the document: its first position and its end (before any
+// line break).
+struct LineSpan {
+    int start = 0;
+    int end = 0;
+};
+
+QList<LineSpan> layoutLines(const QTextDocument* document)
+{
+    QList<LineSpan> lines;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            lines.append({block.position(), block.position() + block.length() - 1});
+            continue;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int start = block.position() + line.textStart();
+            lines.append({start, start + line.textLength()});
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+PhraseBox::PhraseBox(QWidget* parent) : QTextEdit(parent)
+{
+    setAcceptRichText(false);
+    setLayoutDirection(Qt::LeftToRight);
+    applyAlignment();
+}
+
+void PhraseBox::setPhraseFont(const QFont& font)
+{
+    const CodePage page = CodePage::forFont(font);
+    if (page == m_page) {
+        setFont(font);
+        return;
+    }
+    const QByteArray bytes = text();
+    const int anchor = textCursor().anchor();
+    const int position = textCursor().position();
+    setFont(font);
+    m_page = page;
+    setPlainText(m_page.toText(bytes));
+    applyAlignment();
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void PhraseBox::setRightJustified(bool right)
+{
+    m_right = right;
+    applyAlignment();
+}
+
+// The alignment lives in the document's default text option, so that every
+// paragraph, the ones typed later included, follows it; the direction stays
+// left to right because the phrase is stored in visual order.
+void PhraseBox::applyAlignment()
+{
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(m_right ? Qt::AlignRight : Qt::AlignLeft);
+    option.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(option);
+    viewport()->update();
+}
+
+int PhraseBox::length() const
+{
+    return document()->characterCount() - 1;
+}
+
+int PhraseBox::selStart() const
+{
+    return textCursor().selectionStart();
+}
+
+void PhraseBox::setSelStart(int n)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(n, 0, length()));
+    setTextCursor(cursor);
+}
+
+void PhraseBox::setSelLength(int n)
+{
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(std::clamp(start + n, 0, length()), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QByteArray PhraseBox::selText() const
+{
+    return m_page.toBytes(textCursor().selectedText()).left(MaxSelText);
+}
+
+void PhraseBox::setSelText(const QByteArray& text)
+{
+    const qsizetype zero = text.indexOf('\0');
+    QTextCursor cursor = textCursor();
+    cursor.insertText(m_page.toText(zero < 0 ? text : text.left(zero)));
+    setTextCursor(cursor);
+}
+
+int PhraseBox::caretX() const
+{
+    return cursorRect().x();
+}
+
+int PhraseBox::lineFromChar() const
+{
+    const QList<LineSpan> lines = layoutLines(document());
+    const int position = selStart();
+    int index = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].start <= position)
+            index = i;
+    }
+    return index;
+}
+
+void PhraseBox::exchangeLines(int i, int j)
+{
+    auto lineText = [this](int index) {
+        const QList<LineSpan> lines = layoutLines(document());
+        if (index < 0 || index >= lines.size())
+            return QByteArray();
+        setSelStart(lines[index].start);
+        setSelLength(lines[index].end - lines[index].start);
+        return selText();
+    };
+    auto replaceLine = [this](int index, const QByteArray& text) {
+        const QList<LineSpan> lines = layoutLines(document());
+        if (index < 0 || index >= lines.size())
+            return;
+        setSelStart(lines[index].start);
+        setSelLength(lines[index].end - lines[index].start);
+        setSelText(text);
+    };
+    const QByteArray first = lineText(i);
+    replaceLine(i, lineText(j));
+    replaceLine(j, first);
+}
+
+// toPlainText() would turn a no-break space into a plain one; the raw text
+// keeps every character (paragraphs end in U+2029, which the page maps to a
+// line break).
+QByteArray PhraseBox::text() const
+{
+    return m_page.toBytes(document()->toRawText());
+}
+
+void PhraseBox::clear()
+{
+    if (document()->isEmpty())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+QString PhraseBox::pageText(const QString& ansiText) const
+{
+    QString text;
+    text.reserve(ansiText.size());
+    for (QChar c : ansiText) {
+        if (c == u'\r')
+            continue;
+        if (const auto byte = CodePage::ansiByte(c); byte && *byte != 0)
+            text.append(m_page.toChar(*byte));
+    }
+    return text;
+}
+
+void PhraseBox::keyPressEvent(QKeyEvent* event)
+{
+    if (!typesText(event)) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.insertText(pageText(event->text()));
+    setTextCursor(cursor);
+    event->accept();
+}
+
+bool PhraseBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText();
+}
+
+void PhraseBox::insertFromMimeData(const QMimeData* source)
+{
+    QTextCursor cursor = textCursor();
+    cursor.insertText(pageText(source->text()));
+    setTextCursor(cursor);
+}
+
+QMimeData* PhraseBox::createMimeDataFromSelection() const
+{
+    const QByteArray bytes = m_page.toBytes(textCursor().selectedText());
+    QString text;
+    text.reserve(bytes.size());
+    for (char byte : bytes)
+        text.append(CodePage::ansiChar(uchar(byte)));
+    auto* data = new QMimeData;
+    data->setText(text);
+    return data;
+}

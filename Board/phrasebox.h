@@ -1,0 +1,49 @@
+#pragma once
+
+#include "codepage.h"
+#include "phraseedit.h"
+
+#include <QTextEdit>
+
+// The phrase box: a plain-text editor whose text is the phrase, one byte per
+// character, drawn through the code page of its font. Typed and pasted text
+// arrives as Windows-1252 characters and is stored as their bytes; copied text
+// leaves the same way.
+class PhraseBox : public QTextEdit, public PhraseEdit {
+    Q_OBJECT
+public:
+    explicit PhraseBox(QWidget* parent = nullptr);
+
+    // The code page follows the font's family; the bytes never change.
+    void setPhraseFont(const QFont& font);
+    const CodePage& codePage() const { return m_page; }
+
+    void setRightJustified(bool right);
+    bool isRightJustified() const { return m_right; }
+
+    // PhraseEdit
+    int selStart() const override;
+    void setSelStart(int n) override;
+    void setSelLength(int n) override;
+    QByteArray selText() const override;
+    void setSelText(const QByteArray& text) override;
+    int caretX() const override;
+    int lineFromChar() const override;
+    void exchangeLines(int i, int j) override;
+    QByteArray text() const override;
+    void clear() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    int length() const;
+    QString pageText(const QString& ansiText) const;
+    void applyAlignment();
+
+    CodePage m_page;
+    bool m_right = false;
+};

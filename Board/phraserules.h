@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtGlobal>
+
+class PhraseEdit;
+
+// How characters enter the phrase, left to right or right to left.
+//
+// Right to left the phrase is stored in visual order: each new character goes
+// in at the caret and the caret steps back over it, so it ends up left of the
+// one typed before. A character whose advance width is zero (a non-spacing
+// accent) leaves the caret's x unchanged by that step; switchAccent then moves
+// it behind the character typed before it, the order the two get when typed
+// left to right.
+class PhraseRules {
+public:
+    // The caret's x just before a character goes in and just after it went in
+    // and the caret was placed. Shared by the key clicks and the physical
+    // keyboard; only switchAccent compares them.
+    qint16 caretXBefore = 0;
+    qint16 caretXAfter = 0;
+    // The line that held the caret when Enter went down right to left.
+    qint16 enterLine = 0;
+
+    // Takes both caret readings around the insertion and, right to left,
+    // reorders a zero-width character.
+    void addCharacter(PhraseEdit& edit, uchar code, bool rightToLeft);
+    void switchAccent(PhraseEdit& edit);
+    // A space is never reordered and takes no caret readings.
+    void addSpace(PhraseEdit& edit, bool rightToLeft);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+// An up arrow above a down arrow. A click fires its arrow's event on the
+// release over that arrow. Held down, an arrow repeats its event 400 ms after
+// the press and then every 100 ms while the pointer stays on it; the release
+// fires it once more. With the focus, the Up and Down keys fire the events.
+class SpinButton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int FirstRepeatMs = 400;
+    static constexpr int RepeatMs = 100;
+
+    explicit SpinButton(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void upClicked();
+    void downClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum Arrow { NoArrow, UpArrow, DownArrow };
+
+    Arrow arrowAt(const QPoint& pos) const;
+    QRect arrowRect(Arrow arrow) const;
+    void fire(Arrow arrow);
+    void repeat();
+
+    Arrow m_pressed = NoArrow;
+    bool m_pointerOnPressed = false;
+    QTimer m_repeat;
+};

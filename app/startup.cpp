@@ -1,0 +1,43 @@
+#include "startup.h"
+
+#include "aboutbox.h"
+#include "errorbox.h"
+#include "extendform.h"
+#include "orvalis.h"
+#include "profilefile.h"
+#include "settings.h"
+
+#include <QApplication>
+
+Program::Program() = default;
+Program::~Program() = default;
+
+std::unique_ptr<Program> createProgram()
+{
+    QApplication::setApplicationDisplayName(ErrorBox::title());
+    auto program = std::make_unique<Program>();
+    program->main = std::make_unique<TOrvalis>();
+    program->about = std::make_unique<TAboutBox>(program->main.get());
+    program->extend = std::make_unique<TExtendForm>(program->main.get());
+    program->main->setAuxiliaryWindows(program->about.get(), program->extend.get());
+    return program;
+}
+
+// The settings file object lives only while the file is read.
+void loadSettings(Program& program)
+{
+    const ProfileFile settingsFile(SettingsFileName);
+    program.main->applySettings(readSettings(settingsFile));
+}
+
+std::unique_ptr<Program> startProgram()
+{
+    auto program = createProgram();
+    loadSettings(*program);
+    return program;
+}
+
+void showProgram(Program& program)
+{
+    program.main->showCentred();
+}

@@ -1,0 +1,33 @@
+#include "dialogfont.h"
+
+#include <algorithm>
+#include <cmath>
+
+DialogFont::DialogFont(QString name, qint16 pointSize) : m_name(std::move(name)), m_size(pointSize) {}
+
+void DialogFont::setName(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    m_name = name.left(MaxNameLength);
+}
+
+int DialogFont::pixelHeight(int points, int dotsPerInch)
+{
+    // A height below one pixel draws nothing useful and QFont rejects it; very
+    // large sizes are capped where glyph rasterising stays affordable.
+    constexpr int MaxPixels = 1000;
+    const long long pixels = std::llround(double(points) * dotsPerInch / 72.0);
+    return int(std::clamp<long long>(pixels, 1, MaxPixels));
+}
+
+QFont DialogFont::toQFont(int pixelHeight) const
+{
+    QFont font(m_name);
+    font.setPixelSize(std::max(1, pixelHeight));
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    font.setStrikeOut(strikeOut);
+    return font;
+}

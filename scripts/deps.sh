@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Orvalis needs to build and run (and, with
+# "test", to run its tests). As root it installs what is missing with apt-get;
+# otherwise it prints the one apt-get line to run and fails.
+set -euo pipefail
+
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+          fonts-liberation fonts-urw-base35)
+if [[ "${1:-}" == test ]]; then
+    packages+=(xvfb xauth xdotool dbus)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [[ "$status" == installed ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+    echo "Orvalis needs these Debian packages; install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

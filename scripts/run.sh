@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts Orvalis.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build build -j"$(nproc)"
+exec build/app/orvalis "$@"

@@ -1,0 +1,316 @@
+#include "failure.h"
+#include "profilefile.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Lowers the soft limit on the size of files this process may write, and
+// ignores the signal that overstepping it would raise, so that a write past
+// it fails. Unlike permission bits this also stops root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+SettingsToSave someSettings()
+{
+    return SettingsToSave{
+        .exportFontName = u"Greek Display"_s,
+        .exportSizeText = u"14"_s,
+        .wpFontName = u"Times New Roman"_s,
+        .wpFontSize = 10,
+        .screenFontSize = 20,
+        .rightToLeft = true,
+    };
+}
+
+const QByteArray SomeSettingsFile = "[ExportFont]\n"
+                                    "Font=Greek Display\n"
+                                    "Size=14\n"
+                                    "[BaseFont]\n"
+                                    "Font=Times New Roman\n"
+                                    "Size=10\n"
+                                    "[ScreenFontSize]\n"
+                                    "Size=20\n"
+                                    "[RightToLeft]\n"
+                                    "Checked=1\n";
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void noFileGivesDefaults();
+    void read_data();
+    void read();
+    void newFileHoldsTheSixEntriesInOrder();
+    void leftToRightIsWrittenAsZero();
+    void exportSizeTextIsWrittenUnchanged();
+    void unknownSectionsSurvive();
+    void refusedWrite_data();
+    void refusedWrite();
+
+private:
+    QString path() const { return m_dir->path() + u"/orvalis/kvt.ini"_s; }
+    void putFile(const QByteArray& bytes) const;
+    QByteArray fileBytes() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSettings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir->path()));
+}
+
+void TestSettings::cleanup()
+{
+    m_dir.reset();
+}
+
+void TestSettings::putFile(const QByteArray& bytes) const
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path()).path()));
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray TestSettings::fileBytes() const
+{
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return "<no file>";
+    return file.readAll();
+}
+
+void TestSettings::noFileGivesDefaults()
+{
+    const StoredSettings settings = readSettings(ProfileFile(SettingsFileName));
+    QCOMPARE(settings.wpFontName, u"System"_s);
+    QCOMPARE(settings.wpFontSize, qint16(12));
+    QCOMPARE(settings.exportFontName, u"System"_s);
+    QCOMPARE(settings.exportFontSize, qint16(12));
+    QCOMPARE(settings.screenFontSize, qint16(12));
+    QCOMPARE(settings.rightToLeft, false);
+    QVERIFY(!QFileInfo::exists(path()));
+}
+
+void TestSettings::read_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("wpFontName");
+    QTest::addColumn<int>("wpFontSize");
+    QTest::addColumn<QString>("exportFontName");
+    QTest::addColumn<int>("exportFontSize");
+    QTest::addColumn<int>("screenFontSize");
+    QTest::addColumn<bool>("rightToLeft");
+
+    const QString system = u"System"_s;
+    QTest::newRow("all six entries")
+        << SomeSettingsFile << u"Times New Roman"_s << 10 << u"Greek Display"_s << 14 << 20 << true;
+    QTest::newRow("screen size 12 + 2^16 reads as 12")
+        << QByteArray("[ScreenFontSize]\nSize=65548\n") << system << 12 << system << 12 << 12
+        << false;
+    QTest::newRow("screen size 500 is used unchanged")
+        << QByteArray("[ScreenFontSize]\nSize=500\n") << system << 12 << system << 12 << 500
+        << false;
+    QTest::newRow("screen size 0 is used unchanged")
+        << QByteArray("[ScreenFontSize]\nSize=0\n") << system << 12 << system << 12 << 0 << false;
+    QTest::newRow("font sizes keep their low 16 bits")
+        << QByteArray("[BaseFont]\nSize=-70000\n[ExportFont]\nSize=$18000\n") << system << -4464
+        << system << -32768 << 12 << false;
+    QTest::newRow("sizes that do not convert read as 12")
+        << QByteArray("[BaseFont]\nSize=abc\n[ExportFont]\nSize=14pt\n[ScreenFontSize]\nSize=\n")
+        << system << 12 << system << 12 << 12 << false;
+    QTest::newRow("hex sizes")
+        << QByteArray(
+               "[BaseFont]\nSize=0x10\n[ExportFont]\nSize=$10\n[ScreenFontSize]\nSize=0X10\n")
+        << system << 16 << system << 16 << 16 << false;
+    QTest::newRow("empty font names stay empty")
+        << QByteArray("[BaseFont]\nFont=\n[ExportFont]\nFont=\n") << QString() << 12 << QString()
+        << 12 << 12 << false;
+    QTest::newRow("long font names come whole")
+        << "[ExportFont]\nFont=" + QByteArray(40, 'f') + "\n"
+        << system << 12 << QString(40, u'f') << 12 << 12 << false;
+    QTest::newRow("Checked 2 is right to left")
+        << QByteArray("[RightToLeft]\nChecked=2\n") << system << 12 << system << 12 << 12 << true;
+    QTest::newRow("Checked yes is left to right") << QByteArray("[RightToLeft]\nChecked=yes\n")
+                                                  << system << 12 << system << 12 << 12 << false;
+    QTest::newRow("names in another case")
+        << QByteArray("[exportfont]\nFONT=Arial\n[RIGHTTOLEFT]\nchecked=1\n") << system << 12
+        << u"Arial"_s << 12 << 12 << true;
+}
+
+void TestSettings::read()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, wpFontName);
+    QFETCH(int, wpFontSize);
+    QFETCH(QString, exportFontName);
+    QFETCH(int, exportFontSize);
+    QFETCH(int, screenFontSize);
+    QFETCH(bool, rightToLeft);
+
+    putFile(bytes);
+    const StoredSettings settings = readSettings(ProfileFile(SettingsFileName));
+    QCOMPARE(settings.wpFontName, wpFontName);
+    QCOMPARE(settings.wpFontSize, qint16(wpFontSize));
+    QCOMPARE(settings.exportFontName, exportFontName);
+    QCOMPARE(settings.exportFontSize, qint16(exportFontSize));
+    QCOMPARE(settings.screenFontSize, qint16(screenFontSize));
+    QCOMPARE(settings.rightToLeft, rightToLeft);
+}
+
+void TestSettings::newFileHoldsTheSixEntriesInOrder()
+{
+    ProfileFile file(SettingsFileName);
+    writeSettings(file, someSettings());
+    QCOMPARE(fileBytes(), SomeSettingsFile);
+
+    const StoredSettings back = readSettings(ProfileFile(SettingsFileName));
+    QCOMPARE(back.exportFontName, u"Greek Display"_s);
+    QCOMPARE(back.exportFontSize, qint16(14));
+    QCOMPARE(back.wpFontName, u"Times New Roman"_s);
+    QCOMPARE(back.wpFontSize, qint16(10));
+    QCOMPARE(back.screenFontSize, qint16(20));
+    QCOMPARE(back.rightToLeft, true);
+}
+
+void TestSettings::leftToRightIsWrittenAsZero()
+{
+    SettingsToSave settings = someSettings();
+    settings.rightToLeft = false;
+    settings.screenFontSize = -5;
+    ProfileFile file(SettingsFileName);
+    writeSettings(file, settings);
+    QVERIFY(fileBytes().endsWith("[ScreenFontSize]\nSize=-5\n[RightToLeft]\nChecked=0\n"));
+    QCOMPARE(readSettings(file).rightToLeft, false);
+}
+
+void TestSettings::exportSizeTextIsWrittenUnchanged()
+{
+    SettingsToSave settings = someSettings();
+    settings.exportSizeText = u"abc"_s;
+    ProfileFile file(SettingsFileName);
+    writeSettings(file, settings);
+    QVERIFY(fileBytes().contains("[ExportFont]\nFont=Greek Display\nSize=abc\n[BaseFont]"));
+    QCOMPARE(readSettings(file).exportFontSize, qint16(12));
+}
+
+void TestSettings::unknownSectionsSurvive()
+{
+    putFile("; settings\n"
+            "[Zeta]\n"
+            "one=1\n"
+            "\n"
+            "[BaseFont]\n"
+            "Size=9\n"
+            "Style=bold\n"
+            "\n"
+            "[Alpha]\n"
+            "two = 2\n"
+            "[RightToLeft]\n"
+            "Checked=0\n"
+            "Other=x\n");
+    ProfileFile file(SettingsFileName);
+    writeSettings(file, someSettings());
+    QCOMPARE(fileBytes(), QByteArray("; settings\n"
+                                     "[Zeta]\n"
+                                     "one=1\n"
+                                     "\n"
+                                     "[BaseFont]\n"
+                                     "Size=10\n"
+                                     "Style=bold\n"
+                                     "Font=Times New Roman\n"
+                                     "\n"
+                                     "[Alpha]\n"
+                                     "two = 2\n"
+                                     "[RightToLeft]\n"
+                                     "Checked=1\n"
+                                     "Other=x\n"
+                                     "[ExportFont]\n"
+                                     "Font=Greek Display\n"
+                                     "Size=14\n"
+                                     "[ScreenFontSize]\n"
+                                     "Size=20\n"));
+}
+
+void TestSettings::refusedWrite_data()
+{
+    QTest::addColumn<bool>("halfway");
+    QTest::newRow("refused at the first entry") << false;
+    QTest::newRow("refused at the fourth entry") << true;
+}
+
+void TestSettings::refusedWrite()
+{
+    QFETCH(bool, halfway);
+
+    // The file as the first three writes leave it; the fourth makes it longer.
+    const QByteArray firstThree = "[ExportFont]\nFont=Greek Display\nSize=14\n"
+                                  "[BaseFont]\nFont=Times New Roman\n";
+    if (halfway)
+        QVERIFY(QDir().mkpath(QFileInfo(path()).path()));
+    else
+        QVERIFY(QDir().mkpath(path())); // a directory in the file's place stops every write
+
+    ProfileFile file(SettingsFileName);
+    bool thrown = false;
+    try {
+        std::optional<FileSizeLimit> limit;
+        if (halfway)
+            limit.emplace(rlim_t(firstThree.size()));
+        writeSettings(file, someSettings());
+    } catch (const Failure& failure) {
+        thrown = true;
+        QCOMPARE(failure.message(), u"Unable to write to kvt.ini"_s);
+    }
+    QVERIFY(thrown);
+
+    if (halfway) {
+        QCOMPARE(fileBytes(), firstThree);
+        QCOMPARE(QDir(QFileInfo(path()).path())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{u"kvt.ini"_s});
+    } else {
+        QVERIFY(QFileInfo(path()).isDir());
+        QVERIFY(QDir(path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,202 @@
+// How characters enter the phrase box, left to right and right to left, with
+// the fixture font whose letters are 10 px wide and whose grave accent (`) has
+// no width.
+#include "phrasebox.h"
+#include "phraserules.h"
+
+#include <QFontDatabase>
+#include <QTest>
+
+class TestPhrase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void addCharacter_data();
+    void addCharacter();
+    void readingsFollowTheAdvanceWidths();
+    void space_data();
+    void space();
+    void caretRequestsAreClamped();
+    void clearOnEmptyDoesNothing();
+    void fontChangeKeepsBytes();
+
+private:
+    void setUpBox(const QByteArray& text, int selStart, int selLength);
+
+    std::unique_ptr<PhraseBox> m_box;
+    PhraseRules m_rules;
+};
+
+void TestPhrase::initTestCase()
+{
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(ORVALIS_FIXTURES "/OrvalisTest.ttf")) >= 0);
+}
+
+void TestPhrase::init()
+{
+    m_box = std::make_unique<PhraseBox>();
+    m_box->resize(607, 117);
+    QFont font(QStringLiteral("Orvalis Test"));
+    font.setPixelSize(20);
+    m_box->setPhraseFont(font);
+    m_box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_box.get()));
+    m_rules = PhraseRules();
+}
+
+void TestPhrase::setUpBox(const QByteArray& text, int selStart, int selLength)
+{
+    m_box->setSelText(text);
+    m_box->setSelStart(selStart);
+    m_box->setSelLength(selLength);
+}
+
+void TestPhrase::addCharacter_data()
+{
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("caret");
+
+    QTest::newRow("left to right goes in typing order") << false << QByteArray() << 0 << 0
+                                                        << QByteArray("abc") << QByteArray("abc") << 3;
+    QTest::newRow("left to right leaves accents where typed")
+        << false << QByteArray() << 0 << 0 << QByteArray("L`K") << QByteArray("L`K") << 3;
+    QTest::newRow("left to right inserts at the caret")
+        << false << QByteArray("ad") << 1 << 0 << QByteArray("bc") << QByteArray("abcd") << 3;
+    QTest::newRow("left to right replaces the selection")
+        << false << QByteArray("abcd") << 1 << 2 << QByteArray("x") << QByteArray("axd") << 2;
+    QTest::newRow("right to left builds from the right")
+        << true << QByteArray() << 0 << 0 << QByteArray("abc") << QByteArray("cba") << 0;
+    QTest::newRow("right to left worked example: L1, accent, L2")
+        << true << QByteArray() << 0 << 0 << QByteArray("L`K") << QByteArray("KL`") << 0;
+    QTest::newRow("right to left accent follows its letter in the middle")
+        << true << QByteArray("xy") << 1 << 0 << QByteArray("L`") << QByteArray("xL`y") << 1;
+    QTest::newRow("right to left replaces the selection")
+        << true << QByteArray("abcd") << 1 << 2 << QByteArray("x") << QByteArray("axd") << 1;
+    QTest::newRow("right to left a lone accent stays")
+        << true << QByteArray() << 0 << 0 << QByteArray("`") << QByteArray("`") << 0;
+    QTest::newRow("code 0 deletes the selection and inserts nothing")
+        << false << QByteArray("abcd") << 1 << 2 << QByteArray(1, '\0') << QByteArray("ad") << 1;
+    QTest::newRow("right to left code 0 still steps back")
+        << true << QByteArray("abcd") << 2 << 0 << QByteArray(1, '\0') << QByteArray("abcd") << 1;
+    QTest::newRow("right to left code 0 never moves an accent")
+        << true << QByteArray("a`b") << 2 << 0 << QByteArray(1, '\0') << QByteArray("a`b") << 1;
+    QTest::newRow("right to left code 0 at the start reorders nothing")
+        << true << QByteArray("abcd") << 0 << 0 << QByteArray(1, '\0') << QByteArray("abcd") << 0;
+    QTest::newRow("right to left code 0xB4, the other zero-width accent")
+        << true << QByteArray() << 0 << 0 << QByteArray("L\xB4") << QByteArray("L\xB4") << 0;
+}
+
+void TestPhrase::addCharacter()
+{
+    QFETCH(bool, rightToLeft);
+    QFETCH(QByteArray, text);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(QByteArray, typed);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, caret);
+
+    m_box->setRightJustified(rightToLeft);
+    setUpBox(text, selStart, selLength);
+    for (char code : typed)
+        m_rules.addCharacter(*m_box, uchar(code), rightToLeft);
+    QCOMPARE(m_box->text(), expected);
+    QCOMPARE(m_box->selStart(), caret);
+}
+
+// The worked example's readings: right-justified, each letter moves the caret
+// 10 px left and the accent leaves it where it was.
+void TestPhrase::readingsFollowTheAdvanceWidths()
+{
+    m_box->setRightJustified(true);
+    const int margin = m_box->caretX();
+    struct Step {
+        char code;
+        int before;
+        int after;
+    };
+    for (const Step& step : {Step{'L', 0, -10}, Step{'`', -10, -10}, Step{'K', -10, -20}}) {
+        m_rules.addCharacter(*m_box, uchar(step.code), true);
+        QCOMPARE(m_rules.caretXBefore - margin, step.before);
+        QCOMPARE(m_rules.caretXAfter - margin, step.after);
+    }
+}
+
+void TestPhrase::space_data()
+{
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("caret");
+    QTest::newRow("left to right") << false << QByteArray("ab `") << 3;
+    QTest::newRow("right to left steps back and never reorders") << true << QByteArray("ab `") << 2;
+}
+
+// A space typed after an accent: the rules must not take it for one.
+void TestPhrase::space()
+{
+    QFETCH(bool, rightToLeft);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, caret);
+    m_box->setRightJustified(rightToLeft);
+    setUpBox("ab`", 2, 0);
+    m_rules.caretXBefore = m_rules.caretXAfter = 7; // equal readings from an earlier key
+    m_rules.addSpace(*m_box, rightToLeft);
+    QCOMPARE(m_box->text(), expected);
+    QCOMPARE(m_box->selStart(), caret);
+}
+
+void TestPhrase::caretRequestsAreClamped()
+{
+    setUpBox("abc", 0, 0);
+    m_box->setSelStart(-5);
+    QCOMPARE(m_box->selStart(), 0);
+    m_box->setSelStart(99);
+    QCOMPARE(m_box->selStart(), 3);
+    m_box->setSelLength(10);
+    QCOMPARE(m_box->selText(), QByteArray());
+    m_box->setSelStart(1);
+    m_box->setSelLength(10);
+    QCOMPARE(m_box->selText(), QByteArray("bc"));
+}
+
+void TestPhrase::clearOnEmptyDoesNothing()
+{
+    int changes = 0;
+    connect(m_box->document(), &QTextDocument::contentsChanged, this, [&changes] { ++changes; });
+    m_box->clear();
+    QCOMPARE(changes, 0);
+    setUpBox("ab\ncd", 0, 0);
+    m_box->clear();
+    QCOMPARE(m_box->text(), QByteArray());
+}
+
+// The phrase is bytes: all 256 codes survive a change of the box's font to a
+// symbol font and back, and so does the selection.
+void TestPhrase::fontChangeKeepsBytes()
+{
+    QByteArray all;
+    for (int code = 1; code < 256; ++code) {
+        if (code != '\r')
+            all.append(char(code));
+    }
+    setUpBox(all, 5, 3);
+    QFont symbol(QStringLiteral("Standard Symbols PS"));
+    symbol.setPixelSize(20);
+    m_box->setPhraseFont(symbol);
+    QVERIFY(m_box->codePage().isSymbol());
+    QCOMPARE(m_box->text(), all);
+    QCOMPARE(m_box->selText(), all.mid(5, 3));
+    QFont plain(QStringLiteral("Orvalis Test"));
+    plain.setPixelSize(20);
+    m_box->setPhraseFont(plain);
+    QCOMPARE(m_box->text(), all);
+}
+
+QTEST_MAIN(TestPhrase)
+#include "tst_phrase.moc"

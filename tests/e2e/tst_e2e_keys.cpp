@@ -1,0 +1,86 @@
+// The real program in a real X window: keys clicked with the pointer, the
+// phrase read back through the clipboard, then Exit from the menu bar.
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(u"xdotool"_s, arguments);
+    if (!process.waitForFinished(15000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void clickKeysAndExit();
+
+private:
+    void clickClient(int x, int y);
+
+    QString m_window;
+    int m_clientTop = 0;
+};
+
+// The client area is the bottom 607 x 419 of the window, below the menu bar.
+void TestEndToEnd::clickClient(int x, int y)
+{
+    xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(x),
+             QString::number(m_clientTop + y), u"click"_s, u"1"_s});
+    QTest::qWait(50);
+}
+
+void TestEndToEnd::clickKeysAndExit()
+{
+    QTemporaryDir config;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ORVALIS_BINARY), {});
+    QVERIFY(program.waitForStarted());
+
+    m_window = xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s,
+                        u"^Orvalis 2.0$"_s});
+    QVERIFY2(!m_window.isEmpty(), "the main window did not appear");
+    m_window = m_window.section(u'\n', 0, 0);
+    const QString geometry = xdotool({u"getwindowgeometry"_s, u"--shell"_s, m_window});
+    const int height = geometry.section(u"HEIGHT="_s, 1).section(u'\n', 0, 0).toInt();
+    const int width = geometry.section(u"WIDTH="_s, 1).section(u'\n', 0, 0).toInt();
+    QCOMPARE(width, 607);
+    QVERIFY(height > 419);
+    m_clientTop = height - 419;
+    QTest::qWait(300);
+
+    clickClient(70 + 20, 93 + 20);   // BitBtn16: q
+    clickClient(110 + 20, 93 + 20);  // BitBtn17: w
+    clickClient(150 + 150, 213 + 20); // the space bar
+    clickClient(186 + 9 + 40, 5 + 8 + 8); // "Upper Case"
+    clickClient(86 + 20, 133 + 20);  // BitBtn30: A
+    clickClient(14 + 20, 53 + 20);   // BitBtn1: ~
+
+    xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+a"_s, u"ctrl+c"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), u"qw A~"_s, 5000);
+
+    xdotool({u"key"_s, u"--window"_s, m_window, u"alt+x"_s});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QFile::exists(config.filePath(u"orvalis/kvt.ini"_s)));
+}
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_e2e_keys.moc"
