@@ -21,7 +21,9 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -35,12 +37,27 @@ QFont keyFaceFont(const char* family, int pixels)
     return font;
 }
 
+// Disabled controls keep the style's greyed text.
 QPalette withTextColor(QPalette palette, const QColor& color)
 {
-    for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
-        palette.setColor(role, color);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+            palette.setColor(group, role, color);
+    }
     return palette;
 }
+
+// The font bar's lists show rows of a fixed height, whatever the font.
+class FixedRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int RowHeight = 15;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), RowHeight};
+    }
+};
 
 } // namespace
 
@@ -60,6 +77,9 @@ TOrvalis::TOrvalis(QWidget* parent)
 {
     initResources();
     ui->setupUi(this);
+    // Alt+letter must reach the bar's own items, which a global menu bar
+    // would take away.
+    menuBar()->setNativeMenuBar(false);
     applyDesignFonts(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     createKeys();
@@ -135,8 +155,10 @@ void TOrvalis::connectControls()
     Controls::onClick(ui->Lower, [this] { LowerClick(); });
     Controls::onClick(ui->RightToLeftCheckBox, [this] { RightToLeftCheckBoxClick(); });
     for (QComboBox* box : {ui->ExportFontComboBox, ui->ExportSizeComboBox, ui->WPFontComboBox,
-                           ui->WPSizeComboBox})
+                           ui->WPSizeComboBox}) {
         box->setCompleter(nullptr); // a typed name is taken as it is typed
+        box->setItemDelegate(new FixedRowDelegate(box));
+    }
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TOrvalis::SpeedButton1Click);
     connect(ui->SpeedButton3, &QToolButton::clicked, this, &TOrvalis::SpeedButton3Click);
     connect(ui->SpeedButton4, &QToolButton::clicked, this, &TOrvalis::SpeedButton4Click);
@@ -163,6 +185,8 @@ void TOrvalis::routeKeys()
         });
     for (QAction* action : {ui->ChangeExportFont1, ui->ChangeWPFont1, ui->ExtendedCharacterSet1})
         m_keyRouter->reserveShortcut(action->shortcut());
+    // F1 belongs to the Help title, which has no action of its own.
+    m_keyRouter->consumeShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TOrvalis::setAuxiliaryWindows(TAboutBox* about, TExtendForm* extend)

@@ -1,7 +1,6 @@
 #include "startup.h"
 
 #include "aboutbox.h"
-#include "errorbox.h"
 #include "extendform.h"
 #include "orvalis.h"
 #include "profilefile.h"
@@ -12,9 +11,11 @@
 Program::Program() = default;
 Program::~Program() = default;
 
+// The program title, "Orvalis 2.0", is the main window's caption and the
+// error box's; it is not made the application's display name, which Qt would
+// append to every other window's caption.
 std::unique_ptr<Program> createProgram()
 {
-    QApplication::setApplicationDisplayName(ErrorBox::title());
     auto program = std::make_unique<Program>();
     program->main = std::make_unique<TOrvalis>();
     program->about = std::make_unique<TAboutBox>(program->main.get());

@@ -29,9 +29,17 @@ int ActivationRecord::showModal(QDialog* dialog)
 {
     dialog->installEventFilter(this);
     m_modals.append({dialog, m_current});
-    enter(dialog);
+    // The handler runs when exec() shows the dialog (see eventFilter), not
+    // when the window system activates it: that may come late or not at all.
+    if (dialog->isVisible())
+        enter(dialog);
     const int result = dialog->exec();
     leaveModal(dialog);
+    // Not every window system gives the focus back to the window below (a bare
+    // X server does not); the record already names it, so nothing runs.
+    const QPointer<QWidget> below = m_current;
+    if (below && below->isVisible() && !below->isMinimized())
+        below->activateWindow();
     return result;
 }
 
@@ -51,6 +59,10 @@ bool ActivationRecord::eventFilter(QObject* watched, QEvent* event)
         // A dialog closed before the window system got round to activating
         // it may still be told it is active; it no longer counts.
         if (widget->isVisible() && m_handlers.contains(widget))
+            enter(widget);
+        break;
+    case QEvent::Show:
+        if (!m_modals.isEmpty() && m_modals.last().dialog == widget)
             enter(widget);
         break;
     case QEvent::Hide:

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 
 class QDialog;
@@ -30,8 +29,8 @@ public:
     QWidget* current() const { return m_current; }
 
     // Shows the dialog modally under the rules above and returns its result.
-    // The dialog's handler (if it has one) runs at once, before exec(): the
-    // window system may activate the dialog late or not at all.
+    // The dialog's handler (if it has one) runs as the dialog is shown, and
+    // when it closes the window below is activated again.
     int showModal(QDialog* dialog);
 
     // Forgets the record (tests start each case from "no window").

@@ -69,9 +69,8 @@ void onUserChange(QComboBox* box, std::function<void()> handler)
 
 void onClick(QCheckBox* box, std::function<void()> handler)
 {
-    QObject::connect(box, &QAbstractButton::toggled, box, [handler = std::move(handler)] {
-        handler();
-    });
+    QObject::connect(box, &QAbstractButton::toggled, box,
+                     [handler = std::move(handler)] { handler(); });
 }
 
 void onClick(QRadioButton* button, std::function<void()> handler)

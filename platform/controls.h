@@ -13,7 +13,15 @@ namespace Controls {
 
 // Runs the handler after every change of the box's text made by the user: an
 // edit of the text (once per character typed or deleted) or a choice from the
-// list (by mouse or arrow keys). Text set by code runs nothing.
+// list (by mouse, arrow keys or wheel). Text set by code runs nothing, nor does
+// Enter or the focus leaving the box (where Qt itself selects the item that
+// matches the text and calls it "activated").
+//
+// An editable box gets a new line edit of ours; whether the old one had a
+// completer, and its validator, carry over. Call this after setEditable(true)
+// and before anything else is set on box->lineEdit(). For the handler to see
+// exactly what the user typed, the box wants no completer (inline completion
+// adds text) and insertPolicy NoInsert (else Enter adds items).
 void onUserChange(QComboBox* box, std::function<void()> handler);
 
 // Runs the handler whenever the check box changes state, by the user or by

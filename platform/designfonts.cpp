@@ -18,9 +18,10 @@ void applyTo(QWidget* widget)
     if (color.isValid()) {
         QPalette palette = widget->palette();
         const QColor c = color.value<QColor>();
-        palette.setColor(QPalette::WindowText, c);
-        palette.setColor(QPalette::Text, c);
-        palette.setColor(QPalette::ButtonText, c);
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                palette.setColor(group, role, c);
+        }
         widget->setPalette(palette);
     }
     const QVariant background = widget->property("backgroundColor");

@@ -77,7 +77,8 @@ void KeyRouter::setPreview(Handler keyDown, Handler keyUp)
 void KeyRouter::setControlHandlers(QWidget* control, Handler keyDown, Handler keyUp)
 {
     if (!m_controls.contains(control))
-        connect(control, &QObject::destroyed, this, [this, control] { m_controls.remove(control); });
+        connect(control, &QObject::destroyed, this,
+                [this, control] { m_controls.remove(control); });
     m_controls.insert(control, {std::move(keyDown), std::move(keyUp)});
 }
 
@@ -147,23 +148,30 @@ bool KeyRouter::route(QObject* watched, QKeyEvent* event)
         return false;
 
     quint16 key = original;
-    const Qt::KeyboardModifiers shift = event->modifiers();
-    QPointer<QWidget> target(receiver);
-    QPointer<QWidget> sender(control);
-    const Handlers preview = m_preview;
-    if (const Handler& run = down ? preview.keyDown : preview.keyUp)
-        run(m_window, key, shift);
-    if (key != VirtualKey::None && sender) {
-        const Handlers own = m_controls.value(sender);
-        if (const Handler& run = down ? own.keyDown : own.keyUp)
-            run(sender, key, shift);
-    }
+    const QPointer<QWidget> target(receiver);
+    runHandlers(down, control, key, event->modifiers());
+    if (!target)
+        return true; // a handler closed the control
     if (key == original)
         return false;
-    if (key != VirtualKey::None && target)
+    if (key != VirtualKey::None)
         resend(target, *event, key);
     event->accept();
     return true;
+}
+
+void KeyRouter::runHandlers(bool down, QWidget* control, quint16& key, Qt::KeyboardModifiers shift)
+{
+    const QPointer<QWidget> sender(control);
+    // Copies, as a handler may set new handlers.
+    const Handlers preview = m_preview;
+    if (const Handler& run = down ? preview.keyDown : preview.keyUp)
+        run(m_window, key, shift);
+    if (key == VirtualKey::None || !sender)
+        return;
+    const Handlers own = m_controls.value(sender);
+    if (const Handler& run = down ? own.keyDown : own.keyUp)
+        run(sender, key, shift);
 }
 
 // The control a key event belongs to: the receiver itself when it lies in the

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 
 class QKeyEvent;
@@ -24,10 +23,12 @@ class QWidget;
 //
 // Shortcuts are matched by Qt before any key event is delivered, so a key that
 // triggers an action (a menu item's shortcut, Alt+letter on a menu bar item)
-// never reaches the handlers; its release does, as on the original platform.
-// Qt's QMenuBar runs an item without a submenu at once on Alt+its letter and
-// opens an item's submenu on Alt+its letter, so menu bar mnemonics need
-// nothing here.
+// never reaches the handlers; its release does, as with Windows menus. Qt's
+// QMenuBar runs an item without a submenu at once on Alt+its letter and opens
+// an item's submenu on Alt+its letter, so menu bar mnemonics need nothing here
+// as long as the bar is drawn by Qt (setNativeMenuBar(false)). While a menu is
+// open it has the keys and the handlers see none; the open list of a combo box
+// counts as part of the box.
 //
 // The window creates one router (it is the router's parent), then:
 //   router->setPreview(FormKeyDown, FormKeyUp);
@@ -67,6 +68,7 @@ private:
     bool isReserved(const QKeyEvent& event) const;
     bool leaveToShortcut(QObject* watched, QKeyEvent* event);
     bool route(QObject* watched, QKeyEvent* event);
+    void runHandlers(bool down, QWidget* control, quint16& key, Qt::KeyboardModifiers shift);
     QWidget* owner(QWidget* receiver) const;
     void resend(QWidget* receiver, const QKeyEvent& event, quint16 key);
 

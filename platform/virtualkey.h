@@ -35,11 +35,11 @@ enum : quint16 {
     Insert = 45,
     Delete = 46,
     Help = 47,
-    Key0 = 48,  // '0' to '9' are 48 to 57
-    KeyA = 65,  // 'A' to 'Z' are 65 to 90
-    LWin = 91,  // Meta, Super
+    Key0 = 48, // '0' to '9' are 48 to 57
+    KeyA = 65, // 'A' to 'Z' are 65 to 90
+    LWin = 91, // Meta, Super
     RWin = 92,
-    Apps = 93,  // the menu key
+    Apps = 93, // the menu key
     Sleep = 95,
     Numpad0 = 96, // keypad digits are 96 to 105
     Multiply = 106,

@@ -9,10 +9,17 @@
 
 namespace {
 
+// QTest::qWaitForWindowActive would not do: a window counts as active in Qt
+// while one of its dialogs is.
+bool becomesActive(QWidget& window)
+{
+    return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
+}
+
 bool activate(QWidget& window)
 {
     window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    return becomesActive(window);
 }
 
 // Closes the dialog from inside its exec(), once the event loop runs.
@@ -62,7 +69,7 @@ void TestActivation::mainWindowRunsOncePerRun()
     closeSoon(dialog);
     QCOMPARE(ActivationRecord::instance().showModal(&dialog), int(QDialog::Accepted));
     QCOMPARE(ActivationRecord::instance().current(), &main);
-    QVERIFY(activate(main));
+    QVERIFY(becomesActive(main));
     QCOMPARE(m_mainRuns, 1);
 
     // Another program takes the focus and gives it back.
@@ -93,9 +100,11 @@ void TestActivation::modalDialogRunsOnEachOpening()
     ActivationRecord::instance().setHandler(&main, [this] { ++m_mainRuns; });
     QDialog dialog(&main);
     QWidget* recordInHandler = nullptr;
+    bool shownInHandler = false;
     ActivationRecord::instance().setHandler(&dialog, [&] {
         ++m_dialogRuns;
         recordInHandler = ActivationRecord::instance().current();
+        shownInHandler = dialog.isVisible();
     });
     main.show();
     QVERIFY(activate(main));
@@ -103,14 +112,14 @@ void TestActivation::modalDialogRunsOnEachOpening()
     for (int opening = 1; opening <= 3; ++opening) {
         // This time the window system activates the dialog before it closes.
         QTimer::singleShot(0, &dialog, [&dialog] {
-            dialog.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(activate(dialog));
             dialog.reject();
         });
         QCOMPARE(ActivationRecord::instance().showModal(&dialog), int(QDialog::Rejected));
         QCOMPARE(m_dialogRuns, opening);
         QCOMPARE(recordInHandler, &dialog);
-        QVERIFY(activate(main));
+        QVERIFY(shownInHandler);
+        QVERIFY(becomesActive(main));
     }
     QCOMPARE(m_mainRuns, 1);
 }
@@ -130,11 +139,8 @@ void TestActivation::focusReturnsToItsControl()
 
     QDialog dialog(&main);
     closeSoon(dialog);
-    qDebug() << "before" << QApplication::activeWindow() << main.focusWidget() << QApplication::focusWidget();
     ActivationRecord::instance().showModal(&dialog);
-    qDebug() << "after" << QApplication::activeWindow() << main.focusWidget() << QApplication::focusWidget();
-    QVERIFY(activate(main));
-    qDebug() << "act" << QApplication::activeWindow() << main.focusWidget() << QApplication::focusWidget();
+    QVERIFY(becomesActive(main));
     QCOMPARE(QApplication::focusWidget(), second);
     QCOMPARE(m_mainRuns, 1);
 }
@@ -174,7 +180,7 @@ void TestActivation::closedDialogIsNotActivatedLate()
     QCoreApplication::sendEvent(&dialog, &late);
     QCOMPARE(m_dialogRuns, 1);
     QCOMPARE(ActivationRecord::instance().current(), &main);
-    QVERIFY(activate(main));
+    QVERIFY(becomesActive(main));
     QCOMPARE(m_mainRuns, 1);
 }
 

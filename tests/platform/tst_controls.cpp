@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <functional>
 #include <memory>
 
@@ -127,21 +126,16 @@ void TestControls::comboTextByCodeRunsNothing_data()
 {
     QTest::addColumn<std::function<void(QComboBox*)>>("setText");
 
-    QTest::newRow("setEditText") << std::function([](QComboBox* box) {
-        box->setEditText(u"14"_s);
-    });
-    QTest::newRow("setCurrentText") << std::function([](QComboBox* box) {
-        box->setCurrentText(u"14"_s);
-    });
-    QTest::newRow("line edit setText") << std::function([](QComboBox* box) {
-        box->lineEdit()->setText(u"14"_s);
-    });
-    QTest::newRow("setCurrentIndex") << std::function([](QComboBox* box) {
-        box->setCurrentIndex(13);
-    });
-    QTest::newRow("text not in the list") << std::function([](QComboBox* box) {
-        box->setEditText(u"abc"_s);
-    });
+    QTest::newRow("setEditText") << std::function(
+        [](QComboBox* box) { box->setEditText(u"14"_s); });
+    QTest::newRow("setCurrentText")
+        << std::function([](QComboBox* box) { box->setCurrentText(u"14"_s); });
+    QTest::newRow("line edit setText")
+        << std::function([](QComboBox* box) { box->lineEdit()->setText(u"14"_s); });
+    QTest::newRow("setCurrentIndex")
+        << std::function([](QComboBox* box) { box->setCurrentIndex(13); });
+    QTest::newRow("text not in the list")
+        << std::function([](QComboBox* box) { box->setEditText(u"abc"_s); });
 }
 
 void TestControls::comboTextByCodeRunsNothing()

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -145,6 +144,7 @@ private Q_SLOTS:
     void previewRunsFirst();
     void previewSeesEveryControl_data();
     void previewSeesEveryControl();
+    void previewSeesTheOpenListOfABox();
     void changedKey_data();
     void changedKey();
     void previewChangeReachesTheControl();
@@ -208,6 +208,18 @@ void TestKeyRouter::previewSeesEveryControl()
     widget->setFocus();
     QTest::keyClick(widget, Qt::Key_Shift);
     QCOMPARE(m_w->log, expected);
+}
+
+// Qt shows the list as a window of its own; the keys still belong to the box.
+void TestKeyRouter::previewSeesTheOpenListOfABox()
+{
+    m_w->box->setFocus();
+    m_w->box->showPopup();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w->box->view()->window()));
+    QVERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Shift);
+    QCOMPARE(m_w->log, (QStringList{u"preview down 16 []"_s, u"preview up 16 []"_s}));
+    m_w->box->hidePopup();
 }
 
 void TestKeyRouter::changedKey_data()

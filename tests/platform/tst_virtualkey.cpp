@@ -109,11 +109,10 @@ void TestVirtualKey::fromEvent_data()
     QTest::newRow("keypad Home reads as 36") << int(Qt::Key_Home) << keypad << QString() << 36;
     QTest::newRow("keypad 5 without Num Lock reads as 12")
         << int(Qt::Key_Clear) << keypad << QString() << 12;
-    QTest::newRow("Shift+8 reads as 56") << int(Qt::Key_Asterisk) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                       << u"*"_s << 56;
-    QTest::newRow("Ctrl+X reads as 88") << int(Qt::Key_X)
-                                        << Qt::KeyboardModifiers(Qt::ControlModifier)
-                                        << u"\x18"_s << 88;
+    QTest::newRow("Shift+8 reads as 56")
+        << int(Qt::Key_Asterisk) << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"*"_s << 56;
+    QTest::newRow("Ctrl+X reads as 88")
+        << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::ControlModifier) << u"\x18"_s << 88;
     QTest::newRow("national letter reads as 223")
         << int(Qt::Key_Adiaeresis) << none << u"\u00e4"_s << 223;
     QTest::newRow("Greek letter reads as 223") << 0x391 << none << u"\u03b1"_s << 223;
