@@ -6,6 +6,7 @@
 #include "phrasebox.h"
 #include "settings.h"
 
+#include <QFontDatabase>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void geometryAndLook();
     void decorativeKeysDoNothing();
     void spaceBar();
+    void rightToLeftWithAnAccent();
     void tabOrder();
 
 private:
@@ -133,6 +135,28 @@ void TestKeyboard::spaceBar()
     QCOMPARE(memo()->text(), QByteArray("A A"));
     QCOMPARE(space->text(), u"space"_s);
     QCOMPARE(space->font().pixelSize(), 15);
+}
+
+// The worked example through the keys themselves, in the fixture font whose
+// grave accent (the key left of 1) has no width.
+void TestKeyboard::rightToLeftWithAnAccent()
+{
+    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(ORVALIS_FIXTURES "/OrvalisTest.ttf")) >= 0);
+    StoredSettings settings;
+    settings.exportFontName = u"Orvalis Test"_s;
+    settings.exportFontSize = 15; // 20 px: 10 px letters
+    settings.rightToLeft = true;
+    m_main = std::make_unique<TOrvalis>();
+    m_main->applySettings(settings);
+    m_main->showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    for (int number : {38, 1, 37}) // l, `, k
+        QTest::mouseClick(m_main->key(number), Qt::LeftButton);
+    QCOMPARE(memo()->text(), QByteArray("kl`"));
+    QCOMPARE(memo()->selStart(), 0);
+    radio("Upper")->setChecked(true);
+    QTest::mouseClick(m_main->key(1), Qt::LeftButton); // ~ has a width: it stays in front
+    QCOMPARE(memo()->text(), QByteArray("~kl`"));
 }
 
 // Key n takes tab position n - 1 ahead of the phrase box; the disabled keys
