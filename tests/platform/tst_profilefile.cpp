@@ -1,4 +1,5 @@
 #include "failure.h"
+#include "filesizelimit.h"
 #include "numbers.h"
 #include "profilefile.h"
 
@@ -7,9 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -34,30 +33,6 @@ bool runsAsRoot()
 {
     return geteuid() == 0;
 }
-
-// Lowers the soft limit on the size of files this process may write, and
-// ignores the signal that overstepping it would raise, so that a write past
-// it fails with EFBIG. Permission bits do not stop root; this does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 
