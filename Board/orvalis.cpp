@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
 
@@ -35,6 +36,20 @@ QFont keyFaceFont(const char* family, int pixels)
     QFont font(QString::fromLatin1(family));
     font.setPixelSize(pixels);
     return font;
+}
+
+// The decorative keys are always disabled: their black pictures are drawn in
+// the greyed text colour so that they look as inactive as their captions.
+QIcon greyedPicture(const QString& path, const QColor& grey)
+{
+    QPixmap picture(path);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(picture.rect(), grey);
+    painter.end();
+    QIcon icon;
+    icon.addPixmap(picture, QIcon::Disabled);
+    return icon;
 }
 
 // Disabled controls keep the style's greyed text.
@@ -120,7 +135,9 @@ void TOrvalis::createKeys()
             key->setEnabled(false);
             key->setFont(keyFaceFont("System", 12));
             if (spec.picture) {
-                key->setIcon(QIcon(QString::fromLatin1(spec.picture)));
+                key->setIcon(greyedPicture(QString::fromLatin1(spec.picture),
+                                           key->palette().color(QPalette::Disabled,
+                                                                QPalette::ButtonText)));
                 key->setIconSize(QSize(32, 32));
             } else {
                 key->setText(QString::fromLatin1(spec.caption));
