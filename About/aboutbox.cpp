@@ -1,8 +1,7 @@
 #include "aboutbox.h"
 
-#include "ui_aboutbox.h"
-
 #include "designfonts.h"
+#include "ui_aboutbox.h"
 
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -2,7 +2,6 @@
 
 #include <QRect>
 #include <QString>
-
 #include <array>
 
 class CodePage;
@@ -16,14 +15,14 @@ enum class KeyKind {
 };
 
 struct KeySpec {
-    int number;    // the n of BitBtn<n>
-    int row;       // 1 (top) to 5
+    int number;     // the n of BitBtn<n>
+    int row;        // 1 (top) to 5
     QRect geometry; // in the main window's client area
     KeyKind kind;
-    uchar shifted;   // Upper layout code (character keys)
-    uchar unshifted; // Lower layout code (character keys)
-    bool pressHook;  // mouse presses go to the case switch
-    bool releaseHook; // mouse releases go to the case switch
+    uchar shifted;       // Upper layout code (character keys)
+    uchar unshifted;     // Lower layout code (character keys)
+    bool pressHook;      // mouse presses go to the case switch
+    bool releaseHook;    // mouse releases go to the case switch
     const char* picture; // resource path of a decorative key's picture
     const char* caption; // fixed caption of the space bar and text decorative keys
 };

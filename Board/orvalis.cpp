@@ -1,21 +1,19 @@
 #include "orvalis.h"
 
-#include "ui_orvalis.h"
-
+#include "aboutbox.h"
 #include "activation.h"
 #include "controls.h"
 #include "ddeclientconv.h"
 #include "designfonts.h"
 #include "errorbox.h"
+#include "extendform.h"
 #include "keybutton.h"
 #include "keyrouter.h"
 #include "profilefile.h"
 #include "screenfonts.h"
 #include "settings.h"
+#include "ui_orvalis.h"
 #include "virtualkey.h"
-
-#include "aboutbox.h"
-#include "extendform.h"
 
 #include <QButtonGroup>
 #include <QCursor>
@@ -135,9 +133,9 @@ void TOrvalis::createKeys()
             key->setEnabled(false);
             key->setFont(keyFaceFont("System", 12));
             if (spec.picture) {
-                key->setIcon(greyedPicture(QString::fromLatin1(spec.picture),
-                                           key->palette().color(QPalette::Disabled,
-                                                                QPalette::ButtonText)));
+                key->setIcon(
+                    greyedPicture(QString::fromLatin1(spec.picture),
+                                  key->palette().color(QPalette::Disabled, QPalette::ButtonText)));
                 key->setIconSize(QSize(32, 32));
             } else {
                 key->setText(QString::fromLatin1(spec.caption));
@@ -160,9 +158,9 @@ void TOrvalis::setUpTabOrder()
     for (KeyButton* key : m_keys)
         chain(key);
     for (QWidget* w : std::initializer_list<QWidget*>{
-             ui->OutputMemo1, ui->Upper, ui->Lower, ui->RightToLeftCheckBox,
-             ui->SelectSizeEditBox, ui->SelectSizeSpinButton, ui->ExportFontComboBox,
-             ui->ExportSizeComboBox, ui->WPFontComboBox, ui->WPSizeComboBox})
+             ui->OutputMemo1, ui->Upper, ui->Lower, ui->RightToLeftCheckBox, ui->SelectSizeEditBox,
+             ui->SelectSizeSpinButton, ui->ExportFontComboBox, ui->ExportSizeComboBox,
+             ui->WPFontComboBox, ui->WPSizeComboBox})
         chain(w);
 }
 
@@ -171,8 +169,8 @@ void TOrvalis::connectControls()
     Controls::onClick(ui->Upper, [this] { UpperClick(); });
     Controls::onClick(ui->Lower, [this] { LowerClick(); });
     Controls::onClick(ui->RightToLeftCheckBox, [this] { RightToLeftCheckBoxClick(); });
-    for (QComboBox* box : {ui->ExportFontComboBox, ui->ExportSizeComboBox, ui->WPFontComboBox,
-                           ui->WPSizeComboBox}) {
+    for (QComboBox* box :
+         {ui->ExportFontComboBox, ui->ExportSizeComboBox, ui->WPFontComboBox, ui->WPSizeComboBox}) {
         box->setCompleter(nullptr); // a typed name is taken as it is typed
         box->setItemDelegate(new FixedRowDelegate(box));
     }
@@ -239,7 +237,8 @@ void TOrvalis::showCentred()
 {
     ensurePolished();
     adjustSize();
-    const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->geometry();
+    const QRect screen =
+        (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->geometry();
     move(screen.x() + std::max(0, (screen.width() - width()) / 2),
          screen.y() + std::max(0, (screen.height() - height()) / 2));
     show();
@@ -296,7 +295,8 @@ void TOrvalis::relabel(bool upper)
     const CodePage page = CodePage::forFamily(m_exportFont.name());
     for (const KeySpec& spec : keyTable()) {
         if (spec.kind == KeyKind::Character)
-            m_keys[spec.number - 1]->setText(keyCaption(upper ? spec.shifted : spec.unshifted, page));
+            m_keys[spec.number - 1]->setText(
+                keyCaption(upper ? spec.shifted : spec.unshifted, page));
     }
 }
 
@@ -383,10 +383,10 @@ void TOrvalis::SpeedButton7Click()
     ErrorBox::guard([this] {
         DdeClientConv1->closeLink();
         ProfileFile settings(SettingsFileName);
-        writeSettings(settings, SettingsToSave{m_exportFont.name(),
-                                               ui->ExportSizeComboBox->currentText(),
-                                               m_wpFont.name(), m_wpFont.size(), m_screenFontSize,
-                                               ui->RightToLeftCheckBox->isChecked()});
+        writeSettings(settings,
+                      SettingsToSave{m_exportFont.name(), ui->ExportSizeComboBox->currentText(),
+                                     m_wpFont.name(), m_wpFont.size(), m_screenFontSize,
+                                     ui->RightToLeftCheckBox->isChecked()});
         close();
     });
 }

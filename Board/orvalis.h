@@ -20,7 +20,6 @@
 #include "phraserules.h"
 
 #include <QMainWindow>
-
 #include <array>
 
 namespace Ui {

@@ -5,7 +5,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
-
 #include <algorithm>
 
 namespace {

@@ -98,8 +98,8 @@ void SpinButton::paintEvent(QPaintEvent*)
         QStyleOption glyph;
         glyph.initFrom(this);
         glyph.rect = button.rect.adjusted(3, 2, -3, -2).translated(sunken ? 1 : 0, sunken ? 1 : 0);
-        const auto primitive = arrow == UpArrow ? QStyle::PE_IndicatorArrowUp
-                                                : QStyle::PE_IndicatorArrowDown;
+        const auto primitive =
+            arrow == UpArrow ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown;
         style()->drawPrimitive(primitive, &glyph, &painter, this);
     }
 }

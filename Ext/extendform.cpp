@@ -1,8 +1,7 @@
 #include "extendform.h"
 
-#include "ui_extendform.h"
-
 #include "designfonts.h"
+#include "ui_extendform.h"
 
 TExtendForm::TExtendForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -45,7 +44,8 @@ void waitForPaint(PaintWatch& watch)
 int startup()
 {
     auto program = startProgram();
-    PaintWatch watch(program->main->findChild<PhraseBox*>(QStringLiteral("OutputMemo1"))->viewport());
+    PaintWatch watch(
+        program->main->findChild<PhraseBox*>(QStringLiteral("OutputMemo1"))->viewport());
     showProgram(*program);
     waitForPaint(watch);
     std::printf("%.2f\n", double(g_clock.nsecsElapsed()) / 1e6);
@@ -56,7 +56,8 @@ int clicks(int count)
 {
     auto program = startProgram();
     showProgram(*program);
-    QTest::qWaitForWindowExposed(program->main.get());
+    if (!QTest::qWaitForWindowExposed(program->main.get()))
+        return 1;
     auto* memo = program->main->findChild<PhraseBox*>(QStringLiteral("OutputMemo1"));
     KeyButton* key = program->main->key(16);
     std::vector<double> times;

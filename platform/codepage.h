@@ -4,7 +4,6 @@
 #include <QChar>
 #include <QFont>
 #include <QString>
-
 #include <array>
 #include <optional>
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-DialogFont::DialogFont(QString name, qint16 pointSize) : m_name(std::move(name)), m_size(pointSize) {}
+DialogFont::DialogFont(QString name, qint16 pointSize) : m_name(std::move(name)), m_size(pointSize)
+{
+}
 
 void DialogFont::setName(const QString& name)
 {

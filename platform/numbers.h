@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QStringView>
-
 #include <optional>
 
 // Text to integer conversions shared by the settings file and the size boxes.
 namespace Numbers {
 
 enum class HexPrefix {
-    DollarOnly,     // "$1F": the size boxes
-    DollarOrZeroX,  // "$1F", "0x1F", "0X1F": the settings file
+    DollarOnly,    // "$1F": the size boxes
+    DollarOrZeroX, // "$1F", "0x1F", "0X1F": the settings file
 };
 
 // Leading spaces, an optional sign, then decimal digits or a hex prefix and
@@ -18,6 +17,9 @@ enum class HexPrefix {
 std::optional<qint32> parseInteger(QStringView text, HexPrefix prefix);
 
 // The low 16 bits of a value, read as a signed number.
-constexpr qint16 low16(qint32 value) { return qint16(quint16(quint32(value) & 0xFFFFu)); }
+constexpr qint16 low16(qint32 value)
+{
+    return qint16(quint16(quint32(value) & 0xFFFFu));
+}
 
 } // namespace Numbers

@@ -1,7 +1,6 @@
 #include "screenfonts.h"
 
 #include <QFontDatabase>
-
 #include <algorithm>
 
 QString plainFamilyName(const QString& family)

@@ -80,7 +80,7 @@ void TestKeyboard::facesFollowTheLayout()
     QCOMPARE(m_main->key(8)->text(), u"  7  "_s);
     radio("Upper")->setChecked(true);
     QCOMPARE(m_main->key(28)->text(), u"  \u00A6  "_s); // broken bar, not the designed |
-    QCOMPARE(m_main->key(8)->text(), u"  &&  "_s);     // shows a single ampersand
+    QCOMPARE(m_main->key(8)->text(), u"  &&  "_s);      // shows a single ampersand
     QTest::mouseClick(m_main->key(28), Qt::LeftButton);
     QCOMPARE(memo()->text(), QByteArray("\xA6"));
     radio("Lower")->setChecked(true);
@@ -141,7 +141,8 @@ void TestKeyboard::spaceBar()
 // grave accent (the key left of 1) has no width.
 void TestKeyboard::rightToLeftWithAnAccent()
 {
-    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(ORVALIS_FIXTURES "/OrvalisTest.ttf")) >= 0);
+    QVERIFY(QFontDatabase::addApplicationFont(
+                QStringLiteral(ORVALIS_FIXTURES "/OrvalisTest.ttf")) >= 0);
     StoredSettings settings;
     settings.exportFontName = u"Orvalis Test"_s;
     settings.exportFontSize = 15; // 20 px: 10 px letters

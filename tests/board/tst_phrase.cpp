@@ -4,7 +4,9 @@
 #include "phrasebox.h"
 #include "phraserules.h"
 
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QTest>
 
 class TestPhrase : public QObject {
@@ -20,6 +22,9 @@ private Q_SLOTS:
     void caretRequestsAreClamped();
     void clearOnEmptyDoesNothing();
     void fontChangeKeepsBytes();
+    void typedTextBecomesBytes_data();
+    void typedTextBecomesBytes();
+    void clipboardTextIsWindows1252();
 
 private:
     void setUpBox(const QByteArray& text, int selStart, int selLength);
@@ -30,7 +35,8 @@ private:
 
 void TestPhrase::initTestCase()
 {
-    QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral(ORVALIS_FIXTURES "/OrvalisTest.ttf")) >= 0);
+    QVERIFY(QFontDatabase::addApplicationFont(
+                QStringLiteral(ORVALIS_FIXTURES "/OrvalisTest.ttf")) >= 0);
 }
 
 void TestPhrase::init()
@@ -62,8 +68,8 @@ void TestPhrase::addCharacter_data()
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<int>("caret");
 
-    QTest::newRow("left to right goes in typing order") << false << QByteArray() << 0 << 0
-                                                        << QByteArray("abc") << QByteArray("abc") << 3;
+    QTest::newRow("left to right goes in typing order")
+        << false << QByteArray() << 0 << 0 << QByteArray("abc") << QByteArray("abc") << 3;
     QTest::newRow("left to right leaves accents where typed")
         << false << QByteArray() << 0 << 0 << QByteArray("L`K") << QByteArray("L`K") << 3;
     QTest::newRow("left to right inserts at the caret")
@@ -196,6 +202,52 @@ void TestPhrase::fontChangeKeepsBytes()
     plain.setPixelSize(20);
     m_box->setPhraseFont(plain);
     QCOMPARE(m_box->text(), all);
+}
+
+void TestPhrase::typedTextBecomesBytes_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::newRow("ordinary font") << QStringLiteral("Orvalis Test");
+    QTest::newRow("symbol font") << QStringLiteral("Standard Symbols PS");
+}
+
+// The physical keyboard types Windows-1252 characters: each becomes its byte
+// whatever the font draws for it; a character outside the code page types
+// nothing.
+void TestPhrase::typedTextBecomesBytes()
+{
+    QFETCH(QString, font);
+    QFont f(font);
+    f.setPixelSize(20);
+    m_box->setPhraseFont(f);
+    m_box->setFocus();
+    for (QChar c : QStringLiteral("a\u20AC\u00E9\u03B1z")) // keyClicks knows ASCII only
+        QTest::sendKeyEvent(QTest::Click, m_box.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QCOMPARE(m_box->text(), QByteArray("a\x80\xE9z"));
+    QTest::keyClick(m_box.get(), Qt::Key_Return);
+    QTest::keyClick(m_box.get(), Qt::Key_Backspace);
+    QTest::keyClick(m_box.get(), Qt::Key_Backspace);
+    QCOMPARE(m_box->text(), QByteArray("a\x80\xE9"));
+}
+
+// Copy and paste carry the bytes as Windows-1252 text, so a symbol font's
+// phrase reaches other programs as the codes its glyphs sit on.
+void TestPhrase::clipboardTextIsWindows1252()
+{
+    QFont symbol(QStringLiteral("Orvalis Test Symbol"));
+    symbol.setPixelSize(20);
+    QVERIFY(QFontDatabase::addApplicationFont(
+                QStringLiteral(ORVALIS_FIXTURES "/OrvalisTestSymbol.ttf")) >= 0);
+    m_box->setPhraseFont(symbol);
+    QVERIFY(m_box->codePage().isSymbol());
+    setUpBox("ab\x80\n\xFF", 0, 0);
+    m_box->selectAll();
+    m_box->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ab\u20AC\n\u00FF"));
+    m_box->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("x\r\ny\u00E9\u03B1"));
+    m_box->paste();
+    QCOMPARE(m_box->text(), QByteArray("x\ny\xE9"));
 }
 
 QTEST_MAIN(TestPhrase)

@@ -134,7 +134,8 @@ void TestStartup::savedValuesReachTheWindow()
     QCOMPARE(child<PhraseBox>("OutputMemo1")->font().family(), u"Standard Symbols PS"_s);
     QCOMPARE(main.key(30)->font().family(), u"Standard Symbols PS"_s);
     QVERIFY(child<PhraseBox>("OutputMemo1")->codePage().isSymbol());
-    QCOMPARE(main.key(30)->text(), u"  "_s + child<PhraseBox>("OutputMemo1")->codePage().toChar('a') + u"  "_s);
+    QCOMPARE(main.key(30)->text(),
+             u"  "_s + child<PhraseBox>("OutputMemo1")->codePage().toChar('a') + u"  "_s);
     QCOMPARE(main.key(56)->font().family(), u"Arial"_s); // the space bar keeps its own
 }
 

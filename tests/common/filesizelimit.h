@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <csignal>
+#include <sys/resource.h>
 
 // Lowers the soft limit on the size of files this process may write, and
 // ignores the signal that overstepping it would raise, so that a write past

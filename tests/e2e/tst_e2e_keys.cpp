@@ -53,8 +53,8 @@ void TestEndToEnd::clickKeysAndExit()
     program.start(QStringLiteral(ORVALIS_BINARY), {});
     QVERIFY(program.waitForStarted());
 
-    m_window = xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s,
-                        u"^Orvalis 2.0$"_s});
+    m_window =
+        xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Orvalis 2.0$"_s});
     QVERIFY2(!m_window.isEmpty(), "the main window did not appear");
     m_window = m_window.section(u'\n', 0, 0);
     const QString geometry = xdotool({u"getwindowgeometry"_s, u"--shell"_s, m_window});
@@ -65,12 +65,12 @@ void TestEndToEnd::clickKeysAndExit()
     m_clientTop = height - 419;
     QTest::qWait(300);
 
-    clickClient(70 + 20, 93 + 20);   // BitBtn16: q
-    clickClient(110 + 20, 93 + 20);  // BitBtn17: w
-    clickClient(150 + 150, 213 + 20); // the space bar
+    clickClient(70 + 20, 93 + 20);        // BitBtn16: q
+    clickClient(110 + 20, 93 + 20);       // BitBtn17: w
+    clickClient(150 + 150, 213 + 20);     // the space bar
     clickClient(186 + 9 + 40, 5 + 8 + 8); // "Upper Case"
-    clickClient(86 + 20, 133 + 20);  // BitBtn30: A
-    clickClient(14 + 20, 53 + 20);   // BitBtn1: ~
+    clickClient(86 + 20, 133 + 20);       // BitBtn30: A
+    clickClient(14 + 20, 53 + 20);        // BitBtn1: ~
 
     xdotool({u"key"_s, u"--window"_s, m_window, u"ctrl+a"_s, u"ctrl+c"_s});
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), u"qw A~"_s, 5000);
