@@ -182,11 +182,12 @@ void TOrvalis::connectControls()
 
 void TOrvalis::connectMenu()
 {
-    connect(ui->Clear1, &QAction::triggered, this, &TOrvalis::SpeedButton3Click);
-    connect(ui->Link1, &QAction::triggered, this, &TOrvalis::SpeedButton1Click);
-    connect(ui->ExtendedCharacterSet1, &QAction::triggered, this, &TOrvalis::SpeedButton4Click);
+    connect(ui->Clear1, &QAction::triggered, this, &TOrvalis::Clear1Click);
+    connect(ui->Link1, &QAction::triggered, this, &TOrvalis::Link1Click);
+    connect(ui->ExtendedCharacterSet1, &QAction::triggered, this,
+            &TOrvalis::ExtendedCharacterSet1Click);
     connect(ui->About1, &QAction::triggered, this, &TOrvalis::About1Click);
-    connect(ui->Exit1, &QAction::triggered, this, &TOrvalis::SpeedButton7Click);
+    connect(ui->Exit1, &QAction::triggered, this, &TOrvalis::Exit1Click);
 }
 
 void TOrvalis::routeKeys()
@@ -361,15 +362,30 @@ void TOrvalis::SpeedButton1Click()
     DdeClientConv1->openLink();
 }
 
+void TOrvalis::Link1Click()
+{
+    SpeedButton1Click();
+}
+
 void TOrvalis::SpeedButton3Click()
 {
     ui->OutputMemo1->clear();
+}
+
+void TOrvalis::Clear1Click()
+{
+    SpeedButton3Click();
 }
 
 void TOrvalis::SpeedButton4Click()
 {
     if (m_extendForm)
         ActivationRecord::instance().showModal(m_extendForm);
+}
+
+void TOrvalis::ExtendedCharacterSet1Click()
+{
+    SpeedButton4Click();
 }
 
 void TOrvalis::About1Click()
@@ -389,4 +405,9 @@ void TOrvalis::SpeedButton7Click()
                                      ui->RightToLeftCheckBox->isChecked()});
         close();
     });
+}
+
+void TOrvalis::Exit1Click()
+{
+    SpeedButton7Click();
 }

@@ -71,9 +71,13 @@ public:
     void BitBtn56Click();
     void RightToLeftCheckBoxClick();
     void SpeedButton1Click();
+    void Link1Click();
     void SpeedButton3Click();
+    void Clear1Click();
     void SpeedButton4Click();
+    void ExtendedCharacterSet1Click();
     void SpeedButton7Click();
+    void Exit1Click();
     void About1Click();
 
 private:

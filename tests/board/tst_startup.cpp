@@ -29,6 +29,7 @@ private Q_SLOTS:
     void cleanup();
     void firstWindowWithoutSettingsFile();
     void savedValuesReachTheWindow();
+    void fontNamesFromTheFile();
     void startUpHandlersRunOnce_data();
     void startUpHandlersRunOnce();
     void fontAndSizeLists();
@@ -137,6 +138,20 @@ void TestStartup::savedValuesReachTheWindow()
     QCOMPARE(main.key(30)->text(),
              u"  "_s + child<PhraseBox>("OutputMemo1")->codePage().toChar('a') + u"  "_s);
     QCOMPARE(main.key(56)->font().family(), u"Arial"_s); // the space bar keeps its own
+}
+
+// An empty name keeps the designed "System"; a long one is cut to 31
+// characters, and that is the name the window shows and Exit writes back.
+void TestStartup::fontNamesFromTheFile()
+{
+    const QByteArray longName(40, 'N');
+    writeSettingsFile("[BaseFont]\nFont=\n[ExportFont]\nFont=" + longName + "\n");
+    start();
+    QCOMPARE(child<QComboBox>("WPFontComboBox")->currentText(), u"System"_s);
+    QCOMPARE(child<QComboBox>("ExportFontComboBox")->currentText(), QString(31, u'N'));
+    m_program->main->SpeedButton7Click();
+    QVERIFY(settingsBytes().contains("[ExportFont]\nFont=" + QByteArray(31, 'N') + "\n"));
+    QVERIFY(settingsBytes().contains("[BaseFont]\nFont=System\n"));
 }
 
 void TestStartup::startUpHandlersRunOnce_data()
