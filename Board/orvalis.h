@@ -52,7 +52,6 @@ public:
     const DialogFont& wpFont() const { return m_wpFont; }
     qint16 screenFontSize() const { return m_screenFontSize; }
     KeyButton* key(int number) const { return m_keys.at(number - 1); }
-    DdeClientConv* conversation() const { return DdeClientConv1; }
 
     // Shared handlers.
     void AddToPhrase(QAbstractButton* caseButton, QCheckBox* directionBox, uchar shifted,
