@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -21,6 +22,28 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the presses of one key that reach the watched widget.
+class KeyCounter : public QObject {
+public:
+    explicit KeyCounter(int key) : m_key(key) {}
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == m_key)
+            ++presses;
+        return false;
+    }
+
+private:
+    int m_key;
+};
+
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -310,11 +333,16 @@ void TestStartup::menuShortcutsWinOverThePhraseBox()
     QCOMPARE(memo->text(), QByteArray("abc"));
 }
 
+// F1 belongs to the Help title: it is consumed before any control sees it,
+// and nothing opens.
 void TestStartup::f1DoesNothing()
 {
     start();
     auto* memo = child<PhraseBox>("OutputMemo1");
+    KeyCounter counter(Qt::Key_F1);
+    memo->installEventFilter(&counter);
     QTest::keyClick(memo, Qt::Key_F1);
+    QCOMPARE(counter.presses, 0);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
     QVERIFY(memo->text().isEmpty());
