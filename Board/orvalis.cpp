@@ -50,16 +50,6 @@ QIcon greyedPicture(const QString& path, const QColor& grey)
     return icon;
 }
 
-// Disabled controls keep the style's greyed text.
-QPalette withTextColor(QPalette palette, const QColor& color)
-{
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
-            palette.setColor(group, role, color);
-    }
-    return palette;
-}
-
 // The font bar's lists show rows of a fixed height, whatever the font.
 class FixedRowDelegate : public QStyledItemDelegate {
 public:

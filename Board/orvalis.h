@@ -20,6 +20,7 @@
 #include "phraserules.h"
 
 #include <QMainWindow>
+
 #include <array>
 
 namespace Ui {

@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+
 #include <algorithm>
 
 namespace {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+
 #include <algorithm>
 #include <cstdio>
 

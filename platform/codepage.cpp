@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <QtEndian>
+
 #include <algorithm>
 
 namespace {

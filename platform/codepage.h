@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QFont>
 #include <QString>
+
 #include <array>
 #include <optional>
 

@@ -16,13 +16,7 @@ void applyTo(QWidget* widget)
     }
     const QVariant color = widget->property("textColor");
     if (color.isValid()) {
-        QPalette palette = widget->palette();
-        const QColor c = color.value<QColor>();
-        for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-                palette.setColor(group, role, c);
-        }
-        widget->setPalette(palette);
+        widget->setPalette(withTextColor(widget->palette(), color.value<QColor>()));
     }
     const QVariant background = widget->property("backgroundColor");
     if (background.isValid()) {
@@ -34,6 +28,15 @@ void applyTo(QWidget* widget)
 }
 
 } // namespace
+
+QPalette withTextColor(QPalette palette, const QColor& color)
+{
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role, color);
+    }
+    return palette;
+}
 
 void applyDesignFonts(QWidget* root)
 {

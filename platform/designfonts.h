@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPalette>
+
+class QColor;
 class QWidget;
 
 // Qt Designer stores point sizes only, while the windows are designed in
@@ -10,3 +13,7 @@ class QWidget;
 //   textColor (color) - the colour of the control's text
 //   backgroundColor (color) - the colour the control is filled with
 void applyDesignFonts(QWidget* root);
+
+// The palette with the given text colour for enabled controls; disabled ones
+// keep the style's greyed text.
+QPalette withTextColor(QPalette palette, const QColor& color);

@@ -3,6 +3,7 @@
 #include "failure.h"
 
 #include <QString>
+
 #include <functional>
 
 // The application's general error box: a modal message box with the program

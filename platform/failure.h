@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <exception>
 
 // An error raised inside an event handler. It ends that handler; the handler's

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+
 #include <functional>
 
 class QKeyEvent;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringView>
+
 #include <optional>
 
 // Text to integer conversions shared by the settings file and the size boxes.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QSaveFile>
+
 #include <optional>
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 #include "screenfonts.h"
 
 #include <QFontDatabase>
+
 #include <algorithm>
 
 QString plainFamilyName(const QString& family)

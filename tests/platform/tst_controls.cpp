@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
+
 #include <functional>
 #include <memory>
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
