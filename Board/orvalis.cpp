@@ -9,6 +9,7 @@
 #include "extendform.h"
 #include "keybutton.h"
 #include "keyrouter.h"
+#include "mouserouter.h"
 #include "profilefile.h"
 #include "screenfonts.h"
 #include "settings.h"
@@ -27,6 +28,10 @@
 namespace {
 
 constexpr int MaxListedSize = 127;
+// The spin arrows keep the key face size within these; a size from the
+// settings file may lie outside and is used as it is.
+constexpr qint16 MinScreenFontSize = 1;
+constexpr qint16 MaxScreenFontSize = 127;
 const QColor Maroon(128, 0, 0);
 
 QFont keyFaceFont(const char* family, int pixels)
@@ -76,7 +81,7 @@ TOrvalis::TOrvalis(QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       ui(new Ui::Orvalis), DdeClientConv1(new DdeClientConv(QStringLiteral("Winword"), this)),
-      m_keyRouter(new KeyRouter(this))
+      m_keyRouter(new KeyRouter(this)), m_mouseRouter(new MouseRouter(this))
 {
     initResources();
     ui->setupUi(this);
@@ -133,6 +138,12 @@ void TOrvalis::createKeys()
             break;
         }
         key->setPalette(withTextColor(key->palette(), Qt::black));
+        if (spec.pressHook)
+            connect(key, &KeyButton::mousePressed, this,
+                    [this, key](Qt::MouseButton button) { RightMouseButtonDown(key, button); });
+        if (spec.releaseHook)
+            connect(key, &KeyButton::mouseReleased, this,
+                    [this, key](Qt::MouseButton button) { RightMouseButtonUp(key, button); });
         m_keys[spec.number - 1] = key;
     }
 }
@@ -168,6 +179,10 @@ void TOrvalis::connectControls()
     connect(ui->SpeedButton3, &QToolButton::clicked, this, &TOrvalis::SpeedButton3Click);
     connect(ui->SpeedButton4, &QToolButton::clicked, this, &TOrvalis::SpeedButton4Click);
     connect(ui->SpeedButton7, &QToolButton::clicked, this, &TOrvalis::SpeedButton7Click);
+    connect(ui->SelectSizeSpinButton, &SpinButton::downClicked, this,
+            &TOrvalis::SelectSizeSpinButtonDownClick);
+    connect(ui->SelectSizeSpinButton, &SpinButton::upClicked, this,
+            &TOrvalis::SelectSizeSpinButtonUpClick);
 }
 
 void TOrvalis::connectMenu()
@@ -188,6 +203,14 @@ void TOrvalis::routeKeys()
         },
         [this](QObject* sender, quint16& key, Qt::KeyboardModifiers shift) {
             FormKeyUp(sender, key, shift);
+        });
+    m_keyRouter->setControlHandlers(
+        ui->OutputMemo1,
+        [this](QObject* sender, quint16& key, Qt::KeyboardModifiers shift) {
+            OutputMemo1KeyDown(sender, key, shift);
+        },
+        [this](QObject* sender, quint16& key, Qt::KeyboardModifiers shift) {
+            OutputMemo1KeyUp(sender, key, shift);
         });
     for (QAction* action : {ui->ChangeExportFont1, ui->ChangeWPFont1, ui->ExtendedCharacterSet1})
         m_keyRouter->reserveShortcut(action->shortcut());
@@ -301,6 +324,22 @@ void TOrvalis::LowerClick()
     relabel(false);
 }
 
+void TOrvalis::RightMouseButtonDown(QObject*, Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return;
+    UpperClick();
+    ui->Upper->setChecked(true);
+}
+
+void TOrvalis::RightMouseButtonUp(QObject*, Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return;
+    LowerClick();
+    ui->Lower->setChecked(true);
+}
+
 void TOrvalis::FormKeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     if (key != VirtualKey::Shift)
@@ -344,6 +383,45 @@ void TOrvalis::BitBtn56Click()
 void TOrvalis::RightToLeftCheckBoxClick()
 {
     ui->OutputMemo1->setRightJustified(ui->RightToLeftCheckBox->isChecked());
+}
+
+void TOrvalis::OutputMemo1KeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
+{
+    m_rules.caretXBefore = qint16(ui->OutputMemo1->caretX());
+    if (key == VirtualKey::Shift) {
+        UpperClick();
+        ui->Upper->setChecked(true);
+    }
+    if (ui->RightToLeftCheckBox->isChecked())
+        m_rules.rightToLeftKeyDown(*ui->OutputMemo1, key);
+}
+
+void TOrvalis::OutputMemo1KeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
+{
+    if (key == VirtualKey::Shift) {
+        LowerClick();
+        ui->Lower->setChecked(true);
+    }
+    if (ui->RightToLeftCheckBox->isChecked())
+        m_rules.rightToLeftKeyUp(*ui->OutputMemo1, key);
+}
+
+void TOrvalis::SelectSizeSpinButtonDownClick()
+{
+    if (m_screenFontSize <= MinScreenFontSize)
+        return;
+    --m_screenFontSize;
+    ui->SelectSizeEditBox->setText(QString::number(m_screenFontSize));
+    UpdateKeyboard();
+}
+
+void TOrvalis::SelectSizeSpinButtonUpClick()
+{
+    if (m_screenFontSize >= MaxScreenFontSize)
+        return;
+    ++m_screenFontSize;
+    ui->SelectSizeEditBox->setText(QString::number(m_screenFontSize));
+    UpdateKeyboard();
 }
 
 void TOrvalis::SpeedButton1Click()

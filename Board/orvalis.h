@@ -29,6 +29,7 @@ class Orvalis;
 class DdeClientConv;
 class KeyButton;
 class KeyRouter;
+class MouseRouter;
 class QAbstractButton;
 class QCheckBox;
 class TAboutBox;
@@ -61,6 +62,8 @@ public:
     void UpdateKeyboard();
     void UpperClick();
     void LowerClick();
+    void RightMouseButtonDown(QObject* sender, Qt::MouseButton button);
+    void RightMouseButtonUp(QObject* sender, Qt::MouseButton button);
 
     // Event handlers.
     void FormCreate();
@@ -70,6 +73,10 @@ public:
     void characterKeyClick(const KeySpec& key);
     void BitBtn56Click();
     void RightToLeftCheckBoxClick();
+    void OutputMemo1KeyDown(QObject* sender, quint16& key, Qt::KeyboardModifiers shift);
+    void OutputMemo1KeyUp(QObject* sender, quint16& key, Qt::KeyboardModifiers shift);
+    void SelectSizeSpinButtonDownClick();
+    void SelectSizeSpinButtonUpClick();
     void SpeedButton1Click();
     void Link1Click();
     void SpeedButton3Click();
@@ -97,6 +104,7 @@ private:
     PhraseRules m_rules;
     DdeClientConv* DdeClientConv1;
     KeyRouter* m_keyRouter;
+    MouseRouter* m_mouseRouter;
     TAboutBox* m_aboutBox = nullptr;
     TExtendForm* m_extendForm = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "phraserules.h"
 
 #include "phraseedit.h"
+#include "virtualkey.h"
 
 void PhraseRules::addCharacter(PhraseEdit& edit, uchar code, bool rightToLeft)
 {
@@ -33,4 +34,62 @@ void PhraseRules::addSpace(PhraseEdit& edit, bool rightToLeft)
     edit.setSelText(QByteArray(1, ' '));
     if (rightToLeft)
         edit.setSelStart(edit.selStart() - 1);
+}
+
+void PhraseRules::rightToLeftKeyDown(PhraseEdit& edit, quint16& key)
+{
+    switch (key) {
+    case VirtualKey::Return:
+        enterLine = qint16(edit.lineFromChar());
+        break;
+    case VirtualKey::End:
+        key = VirtualKey::Home;
+        break;
+    case VirtualKey::Home:
+        key = VirtualKey::End;
+        break;
+    case VirtualKey::Delete:
+        if (edit.selStart() != 0)
+            edit.setSelStart(edit.selStart() - 1);
+        else
+            key = VirtualKey::Clear;
+        break;
+    case VirtualKey::Back:
+        edit.setSelStart(edit.selStart() + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void PhraseRules::rightToLeftKeyUp(PhraseEdit& edit, quint16& key)
+{
+    switch (key) {
+    case VirtualKey::Return:
+        edit.exchangeLines(enterLine, enterLine + 1);
+        break;
+    case VirtualKey::End:
+        key = VirtualKey::Home;
+        break;
+    case VirtualKey::Home:
+        key = VirtualKey::End;
+        break;
+    case VirtualKey::Shift:
+    case VirtualKey::Delete:
+    case VirtualKey::Insert:
+    case VirtualKey::Up:
+    case VirtualKey::Down:
+    case VirtualKey::Left:
+    case VirtualKey::Right:
+    case VirtualKey::Prior:
+    case VirtualKey::Next:
+    case VirtualKey::Back:
+    case VirtualKey::Tab:
+        break;
+    default:
+        edit.setSelStart(edit.selStart() - 1);
+        caretXAfter = qint16(edit.caretX());
+        switchAccent(edit);
+        break;
+    }
 }

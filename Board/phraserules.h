@@ -28,4 +28,17 @@ public:
     void switchAccent(PhraseEdit& edit);
     // A space is never reordered and takes no caret readings.
     void addSpace(PhraseEdit& edit, bool rightToLeft);
+
+    // The physical keyboard right to left. The phrase is read from the right
+    // margin leftwards, so what stands right of the caret comes before it in
+    // reading order. Key down runs before the box processes the key (a
+    // virtual-key code, which it may change): Backspace and Delete first step
+    // the caret so that they remove the neighbour in reading order, Home and
+    // End trade places, Delete at the very start does nothing, and Enter
+    // notes its line. Key up steps back over the character just typed and
+    // reorders it if it is an accent, for every key that is no editing or
+    // navigation key; after Enter the two halves of the split line trade
+    // places, so the part read first stays on top.
+    void rightToLeftKeyDown(PhraseEdit& edit, quint16& key);
+    void rightToLeftKeyUp(PhraseEdit& edit, quint16& key);
 };

@@ -9,6 +9,9 @@ SpinButton::SpinButton(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
     m_repeat.setSingleShot(false);
+    // A coarse timer may fire up to 5 % early; the repeat must not start
+    // before its 400 ms.
+    m_repeat.setTimerType(Qt::PreciseTimer);
     connect(&m_repeat, &QTimer::timeout, this, &SpinButton::repeat);
 }
 
