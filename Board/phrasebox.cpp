@@ -1,5 +1,7 @@
 #include "phrasebox.h"
 
+#include "glyphobject.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -17,7 +19,8 @@ bool typesText(const QKeyEvent* event)
     const QString text = event->text();
     if (text.isEmpty() || (event->modifiers() & Qt::ControlModifier))
         return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.isPrint() || GlyphObject::isHidden(c); });
 }
 
 // A laid-out line of the document: its first position and its end (before any
@@ -51,6 +54,7 @@ PhraseBox::PhraseBox(QWidget* parent) : QTextEdit(parent)
 {
     setAcceptRichText(false);
     setLayoutDirection(Qt::LeftToRight);
+    document()->documentLayout()->registerHandler(GlyphObject::Type, new GlyphObject(this));
     applyAlignment();
 }
 
@@ -66,7 +70,11 @@ void PhraseBox::setPhraseFont(const QFont& font)
     const int position = textCursor().position();
     setFont(font);
     m_page = page;
-    setPlainText(m_page.toText(bytes));
+    // An undo step would bring back characters of the old page.
+    setPlainText(QString());
+    QTextCursor all(document());
+    GlyphObject::insert(all, m_page.toText(bytes));
+    document()->clearUndoRedoStacks();
     applyAlignment();
     QTextCursor cursor = textCursor();
     cursor.setPosition(anchor);
@@ -120,14 +128,15 @@ void PhraseBox::setSelLength(int n)
 
 QByteArray PhraseBox::selText() const
 {
-    return m_page.toBytes(textCursor().selectedText()).left(MaxSelText);
+    return m_page.toBytes(pageChars(textCursor().selectionStart(), textCursor().selectionEnd()))
+        .left(MaxSelText);
 }
 
 void PhraseBox::setSelText(const QByteArray& text)
 {
     const qsizetype zero = text.indexOf('\0');
     QTextCursor cursor = textCursor();
-    cursor.insertText(m_page.toText(zero < 0 ? text : text.left(zero)));
+    GlyphObject::insert(cursor, m_page.toText(zero < 0 ? text : text.left(zero)));
     setTextCursor(cursor);
 }
 
@@ -171,12 +180,32 @@ void PhraseBox::exchangeLines(int i, int j)
     replaceLine(j, first);
 }
 
-// toPlainText() would turn a no-break space into a plain one; the raw text
-// keeps every character (paragraphs end in U+2029, which the page maps to a
-// line break).
+// The page characters of the positions [from, to). toPlainText() would turn a
+// no-break space into a plain one; the raw text keeps every character
+// (paragraphs end in U+2029, which the page maps to a line break) and only
+// the glyph objects need their characters put back.
+QString PhraseBox::pageChars(int from, int to) const
+{
+    QString chars;
+    if (from == 0 && to == length()) {
+        chars = document()->toRawText();
+    } else {
+        QTextCursor range(document());
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        chars = range.selectedText();
+    }
+    for (qsizetype i = chars.indexOf(QChar::ObjectReplacementCharacter); i >= 0;
+         i = chars.indexOf(QChar::ObjectReplacementCharacter, i + 1)) {
+        if (const QChar c = GlyphObject::characterAt(document(), from + int(i)); !c.isNull())
+            chars[i] = c;
+    }
+    return chars;
+}
+
 QByteArray PhraseBox::text() const
 {
-    return m_page.toBytes(document()->toRawText());
+    return m_page.toBytes(pageChars(0, length()));
 }
 
 void PhraseBox::clear()
@@ -209,7 +238,7 @@ void PhraseBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTextCursor cursor = textCursor();
-    cursor.insertText(pageText(event->text()));
+    GlyphObject::insert(cursor, pageText(event->text()));
     setTextCursor(cursor);
     event->accept();
 }
@@ -222,13 +251,14 @@ bool PhraseBox::canInsertFromMimeData(const QMimeData* source) const
 void PhraseBox::insertFromMimeData(const QMimeData* source)
 {
     QTextCursor cursor = textCursor();
-    cursor.insertText(pageText(source->text()));
+    GlyphObject::insert(cursor, pageText(source->text()));
     setTextCursor(cursor);
 }
 
 QMimeData* PhraseBox::createMimeDataFromSelection() const
 {
-    const QByteArray bytes = m_page.toBytes(textCursor().selectedText());
+    const QByteArray bytes =
+        m_page.toBytes(pageChars(textCursor().selectionStart(), textCursor().selectionEnd()));
     QString text;
     text.reserve(bytes.size());
     for (char byte : bytes)

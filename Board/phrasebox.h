@@ -41,6 +41,7 @@ protected:
 
 private:
     int length() const;
+    QString pageChars(int from, int to) const;
     QString pageText(const QString& ansiText) const;
     void applyAlignment();
 

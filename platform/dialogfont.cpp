@@ -16,11 +16,10 @@ void DialogFont::setName(const QString& name)
 
 int DialogFont::pixelHeight(int points, int dotsPerInch)
 {
-    // A height below one pixel draws nothing useful and QFont rejects it; very
-    // large sizes are capped where glyph rasterising stays affordable.
-    constexpr int MaxPixels = 1000;
-    const long long pixels = std::llround(double(points) * dotsPerInch / 72.0);
-    return int(std::clamp<long long>(pixels, 1, MaxPixels));
+    if (points == 0)
+        points = DefaultPointSize;
+    const long long pixels = std::llround(std::abs(double(points)) * dotsPerInch / 72.0);
+    return int(std::clamp<long long>(pixels, 1, MaxPixelHeight));
 }
 
 QFont DialogFont::toQFont(int pixelHeight) const

@@ -26,9 +26,20 @@ public:
     bool strikeOut = false;
     QColor color = Qt::black;
 
-    // The pixel height of a point size on a screen of the given resolution,
-    // rounded to the nearest pixel; clamped to what QFont can take.
+    // The character height in pixels of a point size on a screen of the given
+    // resolution: points x dots per inch / 72, to the nearest pixel (16 for
+    // 12 points at 96 dpi). Sizes that no dialog offers still draw something
+    // sensible:
+    //  - 0 asks for the default size, 12 points, as a zero height asks the
+    //    font mapper for its default;
+    //  - a negative size counts by its magnitude, as a negative size stands
+    //    for a cell height of that many points;
+    //  - the height is at least 1 pixel and at most MaxPixelHeight (750
+    //    points at 96 dpi, 25 times the height of a key), so a size of up to
+    //    32767 points costs no more to draw than a large one.
     static int pixelHeight(int points, int dotsPerInch = 96);
+    static constexpr int DefaultPointSize = 12;
+    static constexpr int MaxPixelHeight = 1000;
 
     // A QFont with this face, style and the given character height in pixels.
     QFont toQFont(int pixelHeight) const;

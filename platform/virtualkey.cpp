@@ -118,7 +118,8 @@ quint16 fromKeypad(int qtKey)
 bool typesCharacter(const QKeyEvent& event)
 {
     const QString text = event.text();
-    return !text.isEmpty() && text.at(0).isPrint();
+    // The soft hyphen types a character of the code page like any letter.
+    return !text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QChar::SoftHyphen);
 }
 
 } // namespace

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void typedTextBecomesBytes_data();
     void typedTextBecomesBytes();
     void clipboardTextIsWindows1252();
+    void softHyphenCodeIsDrawnAndMeasured_data();
+    void softHyphenCodeIsDrawnAndMeasured();
 
 private:
     void setUpBox(const QByteArray& text, int selStart, int selLength);
@@ -96,6 +98,8 @@ void TestPhrase::addCharacter_data()
         << true << QByteArray("abcd") << 0 << 0 << QByteArray(1, '\0') << QByteArray("abcd") << 0;
     QTest::newRow("right to left code 0xB4, the other zero-width accent")
         << true << QByteArray() << 0 << 0 << QByteArray("L\xB4") << QByteArray("L\xB4") << 0;
+    QTest::newRow("right to left code 0xAD is a glyph of its width, not an accent")
+        << true << QByteArray() << 0 << 0 << QByteArray("L\xAD") << QByteArray("\xADL") << 0;
 }
 
 void TestPhrase::addCharacter()
@@ -248,6 +252,52 @@ void TestPhrase::clipboardTextIsWindows1252()
     QGuiApplication::clipboard()->setText(QStringLiteral("x\r\ny\u00E9\u03B1"));
     m_box->paste();
     QCOMPARE(m_box->text(), QByteArray("x\ny\xE9"));
+}
+
+void TestPhrase::softHyphenCodeIsDrawnAndMeasured_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::newRow("fixture font, a 10 px box") << QStringLiteral("Orvalis Test");
+    QTest::newRow("Standard Symbols PS, an arrow") << QStringLiteral("Standard Symbols PS");
+}
+
+// Qt would lay out U+00AD as an invisible soft hyphen; code 0xAD must show the
+// font's glyph and advance the caret by its width, and stay byte 0xAD.
+void TestPhrase::softHyphenCodeIsDrawnAndMeasured()
+{
+    QFETCH(QString, font);
+    QFont f(font);
+    f.setPixelSize(20);
+    m_box->setPhraseFont(f);
+    setUpBox("x", 1, 0);
+    const int before = m_box->caretX();
+    const QImage empty = m_box->viewport()->grab().toImage();
+    m_box->setSelText("\xAD");
+    QVERIFY(m_box->caretX() > before);
+    if (font == u"Orvalis Test")
+        QCOMPARE(m_box->caretX() - before, 10);
+    const QRect cell(before, 0, m_box->caretX() - before, 40);
+    const QImage drawn = m_box->viewport()->grab().toImage();
+    QVERIFY(drawn.copy(cell) != empty.copy(cell));
+    QCOMPARE(m_box->text(), QByteArray("x\xAD"));
+    m_box->setSelText("y");
+    QCOMPARE(m_box->text(), QByteArray("x\xADy"));
+    m_box->setSelStart(1);
+    m_box->setSelLength(2);
+    QCOMPARE(m_box->selText(), QByteArray("\xADy"));
+    m_box->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\u00ADy"));
+    m_box->setSelStart(0);
+    m_box->paste();
+    QCOMPARE(m_box->text(), QByteArray("\xADyx\xADy"));
+    // The glyph is re-measured in the new font and keeps its byte.
+    QFont other(font == u"Orvalis Test" ? QStringLiteral("Standard Symbols PS")
+                                        : QStringLiteral("Orvalis Test"));
+    other.setPixelSize(20);
+    m_box->setPhraseFont(other);
+    QCOMPARE(m_box->text(), QByteArray("\xADyx\xADy"));
+    m_box->undo(); // the font change cannot be undone into the other page
+    QCOMPARE(m_box->text(), QByteArray("\xADyx\xADy"));
 }
 
 QTEST_MAIN(TestPhrase)

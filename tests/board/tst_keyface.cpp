@@ -1,0 +1,248 @@
+// The key faces: the export font at the key face size, the spin arrows that
+// step it, and what the phrase box takes from the export font.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "keybutton.h"
+#include "keytable.h"
+#include "orvalis.h"
+#include "phrasebox.h"
+#include "settings.h"
+#include "spinbutton.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestKeyFace : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void updateKeyboard();
+    void symbolFontGlyphsOnTheKeys();
+    void spinSteps_data();
+    void spinSteps();
+    void sizeBoxIsDisplayOnly();
+    void arrowsByMouse();
+    void arrowsByKeyboard();
+    void heldArrowRepeats();
+    void heldArrowStopsOffTheArrow();
+
+private:
+    void start(const QString& font, qint16 screenSize, qint16 exportSize = 12);
+    PhraseBox* memo() const { return m_main->findChild<PhraseBox*>(u"OutputMemo1"_s); }
+    QLineEdit* sizeBox() const { return m_main->findChild<QLineEdit*>(u"SelectSizeEditBox"_s); }
+    SpinButton* spin() const { return m_main->findChild<SpinButton*>(u"SelectSizeSpinButton"_s); }
+    QPoint upArrow() const { return {spin()->width() / 2, 4}; }
+    QPoint downArrow() const { return {spin()->width() / 2, spin()->height() - 4}; }
+    void checkFaces(const QString& family, int pixels) const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TOrvalis> m_main;
+};
+
+void TestKeyFace::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
+    QVERIFY(QFontDatabase::addApplicationFont(
+                QStringLiteral(ORVALIS_FIXTURES "/OrvalisTestSymbol.ttf")) >= 0);
+}
+
+void TestKeyFace::start(const QString& font, qint16 screenSize, qint16 exportSize)
+{
+    m_main = std::make_unique<TOrvalis>();
+    StoredSettings settings;
+    settings.exportFontName = font;
+    settings.exportFontSize = exportSize;
+    settings.screenFontSize = screenSize;
+    m_main->applySettings(settings);
+    m_main->showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+}
+
+void TestKeyFace::checkFaces(const QString& family, int pixels) const
+{
+    for (const KeySpec& spec : keyTable()) {
+        const QFont font = m_main->key(spec.number)->font();
+        switch (spec.kind) {
+        case KeyKind::Character:
+            QCOMPARE(font.family(), family);
+            QCOMPARE(font.pixelSize(), pixels);
+            break;
+        case KeyKind::SpaceBar:
+            QCOMPARE(font.family(), u"Arial"_s);
+            QCOMPARE(font.pixelSize(), 15);
+            break;
+        case KeyKind::Decorative:
+            QCOMPARE(font.family(), u"System"_s);
+            QCOMPARE(font.pixelSize(), 12);
+            break;
+        }
+    }
+}
+
+void TestKeyFace::updateKeyboard()
+{
+    start(u"Liberation Serif"_s, 12, 13);
+    QCOMPARE(sizeBox()->text(), u"12"_s);
+    checkFaces(u"Liberation Serif"_s, 16);
+    // The phrase box takes the name and maroon; its size follows the export
+    // size, which the export font's own size no longer holds.
+    QCOMPARE(memo()->font().family(), u"Liberation Serif"_s);
+    QCOMPARE(memo()->font().pixelSize(), 17);
+    QCOMPARE(memo()->palette().color(QPalette::Active, QPalette::Text), QColor(128, 0, 0));
+    QCOMPARE(memo()->palette().color(QPalette::Inactive, QPalette::Text), QColor(128, 0, 0));
+    QCOMPARE(m_main->exportFont().size(), qint16(12));
+    QCOMPARE(m_main->findChild<QComboBox*>(u"ExportSizeComboBox"_s)->currentText(), u"13"_s);
+
+    m_main->SelectSizeSpinButtonUpClick();
+    QCOMPARE(m_main->screenFontSize(), qint16(13));
+    QCOMPARE(sizeBox()->text(), u"13"_s);
+    checkFaces(u"Liberation Serif"_s, 17);
+    QCOMPARE(m_main->exportFont().size(), qint16(13));
+    QCOMPARE(memo()->font().pixelSize(), 17);
+    QCOMPARE(m_main->key(56)->text(), u"space"_s);
+}
+
+// Each face is drawn through the export font's code page: the key typing 'q'
+// shows the symbol font's glyph for code 0x71.
+void TestKeyFace::symbolFontGlyphsOnTheKeys()
+{
+    start(u"Orvalis Test Symbol"_s, 12);
+    QCOMPARE(m_main->key(16)->text(), u"  \uF071  "_s);
+    QCOMPARE(m_main->key(8)->text(), u"  \uF037  "_s);
+    QTest::mouseClick(m_main->key(16), Qt::LeftButton);
+    QCOMPARE(memo()->text(), QByteArray("q"));
+    QCOMPARE(memo()->toPlainText(), u"\uF071"_s);
+    checkFaces(u"Orvalis Test Symbol"_s, 16);
+}
+
+void TestKeyFace::spinSteps_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("steps"); // u: up arrow, d: down arrow
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<int>("pixels");
+
+    QTest::newRow("up from 12") << 12 << u"u"_s << QList<int>{13} << 17;
+    QTest::newRow("down from 12") << 12 << u"dd"_s << QList<int>{11, 10} << 13;
+    QTest::newRow("up stops at 127") << 126 << u"uu"_s << QList<int>{127, 127} << 169;
+    QTest::newRow("down stops at 1") << 2 << u"dd"_s << QList<int>{1, 1} << 1;
+    QTest::newRow("200 from the file: up does nothing")
+        << 200 << u"u"_s << QList<int>{200} << 267;
+    QTest::newRow("200 from the file: down steps from there")
+        << 200 << u"dd"_s << QList<int>{199, 198} << 264;
+    QTest::newRow("0 from the file: down does nothing") << 0 << u"d"_s << QList<int>{0} << 16;
+    QTest::newRow("0 from the file: up steps to 1") << 0 << u"u"_s << QList<int>{1} << 1;
+    QTest::newRow("-5 from the file: up steps by one")
+        << -5 << u"uu"_s << QList<int>{-4, -3} << 4;
+    QTest::newRow("32767 from the file: down steps from there")
+        << 32767 << u"d"_s << QList<int>{32766} << 1000;
+}
+
+void TestKeyFace::spinSteps()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, sizes);
+    QFETCH(int, pixels);
+    start(u"Liberation Sans"_s, qint16(stored));
+    QCOMPARE(sizeBox()->text(), QString::number(stored));
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        if (steps.at(i) == u'u')
+            m_main->SelectSizeSpinButtonUpClick();
+        else
+            m_main->SelectSizeSpinButtonDownClick();
+        QCOMPARE(m_main->screenFontSize(), qint16(sizes.at(i)));
+        QCOMPARE(sizeBox()->text(), QString::number(sizes.at(i)));
+    }
+    checkFaces(u"Liberation Sans"_s, pixels);
+}
+
+void TestKeyFace::sizeBoxIsDisplayOnly()
+{
+    start(u"Liberation Sans"_s, 12);
+    sizeBox()->setFocus();
+    sizeBox()->selectAll();
+    QTest::keyClicks(sizeBox(), u"99"_s);
+    QCOMPARE(sizeBox()->text(), u"99"_s);
+    QCOMPARE(m_main->screenFontSize(), qint16(12));
+    checkFaces(u"Liberation Sans"_s, 16);
+    m_main->SelectSizeSpinButtonUpClick();
+    QCOMPARE(sizeBox()->text(), u"13"_s);
+}
+
+// A click fires on the release over the arrow that was pressed.
+void TestKeyFace::arrowsByMouse()
+{
+    start(u"Liberation Sans"_s, 12);
+    QTest::mouseClick(spin(), Qt::LeftButton, {}, upArrow());
+    QCOMPARE(m_main->screenFontSize(), qint16(13));
+    QTest::mouseClick(spin(), Qt::LeftButton, {}, downArrow());
+    QTest::mouseClick(spin(), Qt::LeftButton, {}, downArrow());
+    QCOMPARE(m_main->screenFontSize(), qint16(11));
+    QTest::mousePress(spin(), Qt::LeftButton, {}, upArrow());
+    QTest::mouseMove(spin(), downArrow());
+    QTest::mouseRelease(spin(), Qt::LeftButton, {}, downArrow());
+    QCOMPARE(m_main->screenFontSize(), qint16(11)); // released off the pressed arrow
+    QTest::mouseClick(spin(), Qt::RightButton, {}, upArrow());
+    QCOMPARE(m_main->screenFontSize(), qint16(11));
+    QCOMPARE(sizeBox()->text(), u"11"_s);
+}
+
+void TestKeyFace::arrowsByKeyboard()
+{
+    start(u"Liberation Sans"_s, 12);
+    spin()->setFocus();
+    QTest::keyClick(spin(), Qt::Key_Up);
+    QTest::keyClick(spin(), Qt::Key_Up);
+    QCOMPARE(m_main->screenFontSize(), qint16(14));
+    QTest::keyClick(spin(), Qt::Key_Down);
+    QCOMPARE(m_main->screenFontSize(), qint16(13));
+    QCOMPARE(sizeBox()->text(), u"13"_s);
+}
+
+// Held down, the first repeat comes no sooner than 400 ms after the press and
+// the next ones no sooner than 100 ms apart; the release fires once more.
+void TestKeyFace::heldArrowRepeats()
+{
+    start(u"Liberation Sans"_s, 12);
+    QSignalSpy ups(spin(), &SpinButton::upClicked);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mousePress(spin(), Qt::LeftButton, {}, upArrow());
+    QVERIFY(ups.wait(5000));
+    const qint64 first = clock.elapsed();
+    QVERIFY2(first >= SpinButton::FirstRepeatMs, qPrintable(QString::number(first)));
+    QVERIFY(ups.wait(5000));
+    QVERIFY(clock.elapsed() - first >= SpinButton::RepeatMs);
+    const int repeats = int(ups.size());
+    QTest::mouseRelease(spin(), Qt::LeftButton, {}, upArrow());
+    QCOMPARE(int(ups.size()), repeats + 1);
+    QCOMPARE(m_main->screenFontSize(), qint16(12 + repeats + 1));
+    QVERIFY(!ups.wait(300)); // nothing more after the release
+}
+
+void TestKeyFace::heldArrowStopsOffTheArrow()
+{
+    start(u"Liberation Sans"_s, 12);
+    QSignalSpy downs(spin(), &SpinButton::downClicked);
+    QTest::mousePress(spin(), Qt::LeftButton, {}, downArrow());
+    QTest::mouseMove(spin(), upArrow());
+    QVERIFY(!downs.wait(700));
+    QTest::mouseMove(spin(), downArrow());
+    QVERIFY(downs.wait(5000)); // back on the arrow, it repeats again
+    QTest::mouseMove(spin(), upArrow());
+    const int fired = int(downs.size());
+    QTest::mouseRelease(spin(), Qt::LeftButton, {}, upArrow());
+    QCOMPARE(int(downs.size()), fired);
+    QCOMPARE(m_main->screenFontSize(), qint16(12 - fired));
+}
+
+QTEST_MAIN(TestKeyFace)
+#include "tst_keyface.moc"
