@@ -159,25 +159,29 @@ int PhraseBox::lineFromChar() const
 
 void PhraseBox::exchangeLines(int i, int j)
 {
-    auto lineText = [this](int index) {
-        const QList<LineSpan> lines = layoutLines(document());
-        if (index < 0 || index >= lines.size())
-            return QByteArray();
-        setSelStart(lines[index].start);
-        setSelLength(lines[index].end - lines[index].start);
-        return selText();
+    // A line that is not there takes no part: its empty text would blank the
+    // other one.
+    const auto count = layoutLines(document()).size();
+    if (i < 0 || j < 0 || i >= count || j >= count)
+        return;
+    auto select = [this](int index) {
+        const LineSpan line = layoutLines(document()).at(index);
+        setSelStart(line.start);
+        setSelLength(line.end - line.start);
     };
-    auto replaceLine = [this](int index, const QByteArray& text) {
-        const QList<LineSpan> lines = layoutLines(document());
-        if (index < 0 || index >= lines.size())
-            return;
-        setSelStart(lines[index].start);
-        setSelLength(lines[index].end - lines[index].start);
-        setSelText(text);
+    // The whole line moves, however long: selText() stops at 255 characters.
+    auto selectedLine = [this] {
+        const QTextCursor cursor = textCursor();
+        return m_page.toBytes(pageChars(cursor.selectionStart(), cursor.selectionEnd()));
     };
-    const QByteArray first = lineText(i);
-    replaceLine(i, lineText(j));
-    replaceLine(j, first);
+    select(i);
+    const QByteArray first = selectedLine();
+    select(j);
+    const QByteArray second = selectedLine();
+    select(i);
+    setSelText(second);
+    select(j);
+    setSelText(first);
 }
 
 // The page characters of the positions [from, to). toPlainText() would turn a

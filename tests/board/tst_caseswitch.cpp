@@ -156,8 +156,8 @@ void TestCaseSwitch::triggers_data()
         << u"click:Upper K+Shift@memo K-Shift@memo"_s << false << QByteArray();
     QTest::newRow("repeated Shift downs keep Upper")
         << u"K+Shift@memo repeat:Shift@memo repeat:Shift@memo"_s << true << QByteArray();
-    QTest::newRow("Caps Lock does nothing") << u"K+Caps@memo K-Caps@memo"_s << false
-                                            << QByteArray();
+    QTest::newRow("Caps Lock does nothing")
+        << u"K+Caps@memo K-Caps@memo"_s << false << QByteArray();
     QTest::newRow("Control does nothing") << u"K+Ctrl@memo"_s << false << QByteArray();
     QTest::newRow("Alt does nothing") << u"K+Alt@memo"_s << false << QByteArray();
     QTest::newRow("Control up after Upper by hand does nothing")

@@ -133,14 +133,12 @@ void TestKeyFace::spinSteps_data()
     QTest::newRow("down from 12") << 12 << u"dd"_s << QList<int>{11, 10} << 13;
     QTest::newRow("up stops at 127") << 126 << u"uu"_s << QList<int>{127, 127} << 169;
     QTest::newRow("down stops at 1") << 2 << u"dd"_s << QList<int>{1, 1} << 1;
-    QTest::newRow("200 from the file: up does nothing")
-        << 200 << u"u"_s << QList<int>{200} << 267;
+    QTest::newRow("200 from the file: up does nothing") << 200 << u"u"_s << QList<int>{200} << 267;
     QTest::newRow("200 from the file: down steps from there")
         << 200 << u"dd"_s << QList<int>{199, 198} << 264;
     QTest::newRow("0 from the file: down does nothing") << 0 << u"d"_s << QList<int>{0} << 16;
     QTest::newRow("0 from the file: up steps to 1") << 0 << u"u"_s << QList<int>{1} << 1;
-    QTest::newRow("-5 from the file: up steps by one")
-        << -5 << u"uu"_s << QList<int>{-4, -3} << 4;
+    QTest::newRow("-5 from the file: up steps by one") << -5 << u"uu"_s << QList<int>{-4, -3} << 4;
     QTest::newRow("32767 from the file: down steps from there")
         << 32767 << u"d"_s << QList<int>{32766} << 1000;
 }

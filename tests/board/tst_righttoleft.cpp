@@ -22,6 +22,7 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void heldKeyStepsBackOnce();
+    void enterCarriesLongLinesWhole();
     void shiftInThePhraseBox();
     void switchingDirectionKeepsTheText();
     void accentWorkedExampleOnScreen();
@@ -30,10 +31,7 @@ private:
     void start(bool rightToLeft);
     void press(const QString& token);
     PhraseBox* memo() const { return m_main->findChild<PhraseBox*>(u"OutputMemo1"_s); }
-    QCheckBox* direction() const
-    {
-        return m_main->findChild<QCheckBox*>(u"RightToLeftCheckBox"_s);
-    }
+    QCheckBox* direction() const { return m_main->findChild<QCheckBox*>(u"RightToLeftCheckBox"_s); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<TOrvalis> m_main;
@@ -69,10 +67,10 @@ void TestRightToLeft::start(bool rightToLeft)
 void TestRightToLeft::press(const QString& token)
 {
     static const QHash<QString, Qt::Key> named = {
-        {u"BS"_s, Qt::Key_Backspace}, {u"Del"_s, Qt::Key_Delete}, {u"Home"_s, Qt::Key_Home},
-        {u"End"_s, Qt::Key_End},      {u"Ret"_s, Qt::Key_Return}, {u"Esc"_s, Qt::Key_Escape},
+        {u"BS"_s, Qt::Key_Backspace}, {u"Del"_s, Qt::Key_Delete},   {u"Home"_s, Qt::Key_Home},
+        {u"End"_s, Qt::Key_End},      {u"Ret"_s, Qt::Key_Return},   {u"Esc"_s, Qt::Key_Escape},
         {u"F5"_s, Qt::Key_F5},        {u"Ctrl"_s, Qt::Key_Control}, {u"Left"_s, Qt::Key_Left},
-        {u"Right"_s, Qt::Key_Right},  {u"Up"_s, Qt::Key_Up},      {u"Ins"_s, Qt::Key_Insert},
+        {u"Right"_s, Qt::Key_Right},  {u"Up"_s, Qt::Key_Up},        {u"Ins"_s, Qt::Key_Insert},
         {u"Tab"_s, Qt::Key_Tab},      {u"Caps"_s, Qt::Key_CapsLock}};
     if (token.size() > 2 && token.startsWith(u'<')) {
         QString name = token.mid(1, token.size() - 2);
@@ -106,8 +104,8 @@ void TestRightToLeft::keys_data()
 
     // Typing: each character lands left of the one before; the accent moves
     // behind the letter it was typed after.
-    QTest::newRow("letter, accent, letter") << true << QByteArray() << 0 << 0 << u"l ` k"_s
-                                            << QByteArray("kl`") << 0 << 0;
+    QTest::newRow("letter, accent, letter")
+        << true << QByteArray() << 0 << 0 << u"l ` k"_s << QByteArray("kl`") << 0 << 0;
     QTest::newRow("an accent first stays where it is")
         << true << QByteArray() << 0 << 0 << u"` l"_s << QByteArray("l`") << 0 << 0;
     QTest::newRow("the accent at the left end with nothing to its left")
@@ -116,8 +114,8 @@ void TestRightToLeft::keys_data()
         << true << QByteArray("l") << 0 << 0 << u"<Space>"_s << QByteArray("l") << 0 << 0;
     QTest::newRow("typed space goes in and steps back")
         << true << QByteArray("l") << 0 << 0 << u" "_s << QByteArray(" l") << 0 << 0;
-    QTest::newRow("a national letter") << true << QByteArray("l") << 0 << 0 << u"\u00E9"_s
-                                       << QByteArray("\xE9l") << 0 << 0;
+    QTest::newRow("a national letter")
+        << true << QByteArray("l") << 0 << 0 << u"\u00E9"_s << QByteArray("\xE9l") << 0 << 0;
     QTest::newRow("a glyph at 0xAD keeps its place like any letter")
         << true << QByteArray("l") << 0 << 0 << u"\u00AD"_s << QByteArray("\xADl") << 0 << 0;
 
@@ -128,8 +126,8 @@ void TestRightToLeft::keys_data()
         << true << QByteArray("kl`") << 1 << 0 << u"<Del>"_s << QByteArray("l`") << 0 << 0;
     QTest::newRow("Delete at the start does nothing")
         << true << QByteArray("kl`") << 0 << 0 << u"<Del>"_s << QByteArray("kl`") << 0 << 0;
-    QTest::newRow("Delete at the end") << true << QByteArray("abc") << 3 << 0 << u"<Del>"_s
-                                       << QByteArray("ab") << 2 << 0;
+    QTest::newRow("Delete at the end")
+        << true << QByteArray("abc") << 3 << 0 << u"<Del>"_s << QByteArray("ab") << 2 << 0;
     QTest::newRow("Backspace at the end deletes the last character")
         << true << QByteArray("abc") << 3 << 0 << u"<BS>"_s << QByteArray("ab") << 2 << 0;
     QTest::newRow("Backspace with a selection deletes its first character")
@@ -145,17 +143,15 @@ void TestRightToLeft::keys_data()
     QTest::newRow("Enter inside a line")
         << true << QByteArray("pqrs") << 2 << 0 << u"<Ret>"_s << QByteArray("rs\npq") << 5 << 0;
     QTest::newRow("typing on goes on the new line")
-        << true << QByteArray("kl`") << 0 << 0 << u"<Ret> a b"_s << QByteArray("kl`\nba") << 4
-        << 0;
+        << true << QByteArray("kl`") << 0 << 0 << u"<Ret> a b"_s << QByteArray("kl`\nba") << 4 << 0;
     QTest::newRow("Enter on the second line")
-        << true << QByteArray("ab\ncd") << 3 << 0 << u"<Ret>"_s << QByteArray("ab\ncd\n") << 6
-        << 0;
+        << true << QByteArray("ab\ncd") << 3 << 0 << u"<Ret>"_s << QByteArray("ab\ncd\n") << 6 << 0;
 
     // Home goes to the right end, where reading starts; End to the left end.
-    QTest::newRow("Home goes right") << true << QByteArray("abc") << 1 << 0 << u"<Home>"_s
-                                     << QByteArray("abc") << 3 << 0;
-    QTest::newRow("End goes left") << true << QByteArray("abc") << 2 << 0 << u"<End>"_s
-                                   << QByteArray("abc") << 0 << 0;
+    QTest::newRow("Home goes right")
+        << true << QByteArray("abc") << 1 << 0 << u"<Home>"_s << QByteArray("abc") << 3 << 0;
+    QTest::newRow("End goes left")
+        << true << QByteArray("abc") << 2 << 0 << u"<End>"_s << QByteArray("abc") << 0 << 0;
     QTest::newRow("Shift+Home selects toward the right end")
         << true << QByteArray("abcd") << 1 << 0 << u"<S-Home>"_s << QByteArray("abcd") << 1 << 3;
     QTest::newRow("Shift+End selects toward the left end")
@@ -163,26 +159,26 @@ void TestRightToLeft::keys_data()
 
     // Keys that type nothing still step back on release; the editing and
     // navigation keys do not.
-    QTest::newRow("Escape steps back") << true << QByteArray("abc") << 2 << 0 << u"<Esc>"_s
-                                       << QByteArray("abc") << 1 << 0;
+    QTest::newRow("Escape steps back")
+        << true << QByteArray("abc") << 2 << 0 << u"<Esc>"_s << QByteArray("abc") << 1 << 0;
     QTest::newRow("a function key steps back")
         << true << QByteArray("abc") << 2 << 0 << u"<F5>"_s << QByteArray("abc") << 1 << 0;
-    QTest::newRow("Control steps back") << true << QByteArray("abc") << 2 << 0 << u"<Ctrl>"_s
-                                        << QByteArray("abc") << 1 << 0;
+    QTest::newRow("Control steps back")
+        << true << QByteArray("abc") << 2 << 0 << u"<Ctrl>"_s << QByteArray("abc") << 1 << 0;
     QTest::newRow("Caps Lock steps back")
         << true << QByteArray("abc") << 2 << 0 << u"<Caps>"_s << QByteArray("abc") << 1 << 0;
     QTest::newRow("stepping back over an accent moves it right")
         << true << QByteArray("a`b") << 2 << 0 << u"<Esc>"_s << QByteArray("ab`") << 1 << 0;
-    QTest::newRow("Left moves as usual") << true << QByteArray("abc") << 2 << 0 << u"<Left>"_s
-                                         << QByteArray("abc") << 1 << 0;
-    QTest::newRow("Right moves as usual") << true << QByteArray("abc") << 1 << 0
-                                          << u"<Right>"_s << QByteArray("abc") << 2 << 0;
-    QTest::newRow("Up and Insert stay") << true << QByteArray("abc") << 2 << 0 << u"<Up> <Ins>"_s
-                                        << QByteArray("abc") << 2 << 0;
+    QTest::newRow("Left moves as usual")
+        << true << QByteArray("abc") << 2 << 0 << u"<Left>"_s << QByteArray("abc") << 1 << 0;
+    QTest::newRow("Right moves as usual")
+        << true << QByteArray("abc") << 1 << 0 << u"<Right>"_s << QByteArray("abc") << 2 << 0;
+    QTest::newRow("Up and Insert stay")
+        << true << QByteArray("abc") << 2 << 0 << u"<Up> <Ins>"_s << QByteArray("abc") << 2 << 0;
 
     // Left to right the box is an ordinary edit box.
-    QTest::newRow("left to right typing") << false << QByteArray() << 0 << 0 << u"l ` k"_s
-                                          << QByteArray("l`k") << 3 << 0;
+    QTest::newRow("left to right typing")
+        << false << QByteArray() << 0 << 0 << u"l ` k"_s << QByteArray("l`k") << 3 << 0;
     QTest::newRow("left to right Backspace")
         << false << QByteArray("abc") << 2 << 0 << u"<BS>"_s << QByteArray("ac") << 1 << 0;
     QTest::newRow("left to right Delete at the start")
@@ -191,8 +187,8 @@ void TestRightToLeft::keys_data()
         << false << QByteArray("abc") << 1 << 0 << u"<End>"_s << QByteArray("abc") << 3 << 0;
     QTest::newRow("left to right Enter")
         << false << QByteArray("pqrs") << 2 << 0 << u"<Ret>"_s << QByteArray("pq\nrs") << 3 << 0;
-    QTest::newRow("left to right Escape") << false << QByteArray("abc") << 2 << 0 << u"<Esc>"_s
-                                          << QByteArray("abc") << 2 << 0;
+    QTest::newRow("left to right Escape")
+        << false << QByteArray("abc") << 2 << 0 << u"<Esc>"_s << QByteArray("abc") << 2 << 0;
 }
 
 void TestRightToLeft::keys()
@@ -241,6 +237,28 @@ void TestRightToLeft::heldKeyStepsBackOnce()
     QTest::sendKeyEvent(QTest::Release, memo(), Qt::Key_A, u"a"_s, Qt::NoModifier);
     QCOMPARE(memo()->text(), QByteArray("aaaax"));
     QCOMPARE(memo()->selStart(), 3);
+}
+
+// Enter's exchange moves whole lines, also past 255 characters. (At 1 point
+// the fixture's letters are half a pixel wide: 300 fit on one line.)
+void TestRightToLeft::enterCarriesLongLinesWhole()
+{
+    m_main = std::make_unique<TOrvalis>();
+    StoredSettings settings;
+    settings.exportFontName = u"Orvalis Test"_s;
+    settings.exportFontSize = 1;
+    settings.rightToLeft = true;
+    m_main->applySettings(settings);
+    m_main->showCentred();
+    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    const QByteArray left = QByteArray(40, 'l');
+    const QByteArray right = QByteArray(260, 'r');
+    memo()->setSelText(left + right);
+    QCOMPARE(memo()->lineFromChar(), 0);
+    memo()->setSelStart(40);
+    press(u"<Ret>"_s);
+    QCOMPARE(memo()->text(), right + '\n' + left);
+    QCOMPARE(memo()->selStart(), 301);
 }
 
 // The phrase box's own Shift handling agrees with the window's, and Shift
