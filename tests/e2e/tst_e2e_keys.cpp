@@ -1,5 +1,7 @@
 // The real program in a real X window: keys clicked with the pointer, the
 // phrase read back through the clipboard, then Exit from the menu bar.
+#include "xdotool.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -9,18 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(u"xdotool"_s, arguments);
-    if (!process.waitForFinished(15000))
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
+using e2e::xdotool;
 
 class TestEndToEnd : public QObject {
     Q_OBJECT
@@ -34,7 +25,6 @@ private:
     int m_clientTop = 0;
 };
 
-// The client area is the bottom 607 x 419 of the window, below the menu bar.
 void TestEndToEnd::clickClient(int x, int y)
 {
     xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(x),
@@ -53,16 +43,12 @@ void TestEndToEnd::clickKeysAndExit()
     program.start(QStringLiteral(ORVALIS_BINARY), {});
     QVERIFY(program.waitForStarted());
 
-    m_window =
-        xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Orvalis 2.0$"_s});
-    QVERIFY2(!m_window.isEmpty(), "the main window did not appear");
-    m_window = m_window.section(u'\n', 0, 0);
-    const QString geometry = xdotool({u"getwindowgeometry"_s, u"--shell"_s, m_window});
-    const int height = geometry.section(u"HEIGHT="_s, 1).section(u'\n', 0, 0).toInt();
-    const int width = geometry.section(u"WIDTH="_s, 1).section(u'\n', 0, 0).toInt();
-    QCOMPARE(width, 607);
-    QVERIFY(height > 419);
-    m_clientTop = height - 419;
+    const e2e::MainWindow window = e2e::findMainWindow();
+    QVERIFY2(!window.id.isEmpty(), "the main window did not appear");
+    QCOMPARE(window.width, 607);
+    QVERIFY(window.height > 419);
+    m_window = window.id;
+    m_clientTop = window.clientTop();
     QTest::qWait(300);
 
     clickClient(70 + 20, 93 + 20);        // BitBtn16: q

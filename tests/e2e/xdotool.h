@@ -1,0 +1,50 @@
+#pragma once
+
+// What the end-to-end tests share: xdotool, which drives the X server as a
+// user's mouse and keyboard would, and the way to the program's main window.
+
+#include <QProcess>
+#include <QStringList>
+
+namespace e2e {
+
+// Runs xdotool and returns what it printed, trimmed (nothing on a timeout).
+inline QString xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(15000))
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+struct MainWindow {
+    QString id; // empty when the window did not appear
+    int width = 0;
+    int height = 0;
+    // The client area is the bottom 607 x 419 of the window, below the menu
+    // bar.
+    int clientTop() const { return height - 419; }
+};
+
+// Waits for the main window to be shown and measures it.
+inline MainWindow findMainWindow()
+{
+    MainWindow window;
+    window.id = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                         QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QStringLiteral("^Orvalis 2.0$")})
+                    .section(u'\n', 0, 0);
+    if (window.id.isEmpty())
+        return window;
+    const QString geometry =
+        xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window.id});
+    auto value = [&geometry](const QString& name) {
+        return geometry.section(name + u'=', 1).section(u'\n', 0, 0).toInt();
+    };
+    window.width = value(QStringLiteral("WIDTH"));
+    window.height = value(QStringLiteral("HEIGHT"));
+    return window;
+}
+
+} // namespace e2e
