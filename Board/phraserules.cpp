@@ -36,17 +36,27 @@ void PhraseRules::addSpace(PhraseEdit& edit, bool rightToLeft)
         edit.setSelStart(edit.selStart() - 1);
 }
 
+namespace {
+
+// Home and End trade places, down and up alike: the line is read from its
+// right end.
+bool swapHomeAndEnd(quint16& key)
+{
+    if (key != VirtualKey::Home && key != VirtualKey::End)
+        return false;
+    key = key == VirtualKey::Home ? VirtualKey::End : VirtualKey::Home;
+    return true;
+}
+
+} // namespace
+
 void PhraseRules::rightToLeftKeyDown(PhraseEdit& edit, quint16& key)
 {
+    if (swapHomeAndEnd(key))
+        return;
     switch (key) {
     case VirtualKey::Return:
         enterLine = qint16(edit.lineFromChar());
-        break;
-    case VirtualKey::End:
-        key = VirtualKey::Home;
-        break;
-    case VirtualKey::Home:
-        key = VirtualKey::End;
         break;
     case VirtualKey::Delete:
         if (edit.selStart() != 0)
@@ -64,15 +74,11 @@ void PhraseRules::rightToLeftKeyDown(PhraseEdit& edit, quint16& key)
 
 void PhraseRules::rightToLeftKeyUp(PhraseEdit& edit, quint16& key)
 {
+    if (swapHomeAndEnd(key))
+        return;
     switch (key) {
     case VirtualKey::Return:
         edit.exchangeLines(enterLine, enterLine + 1);
-        break;
-    case VirtualKey::End:
-        key = VirtualKey::Home;
-        break;
-    case VirtualKey::Home:
-        key = VirtualKey::End;
         break;
     case VirtualKey::Shift:
     case VirtualKey::Delete:

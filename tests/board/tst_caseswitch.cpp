@@ -3,6 +3,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "keybutton.h"
+#include "mainwindow.h"
 #include "orvalis.h"
 #include "phrasebox.h"
 #include "settings.h"
@@ -60,12 +61,10 @@ private:
 void TestCaseSwitch::init()
 {
     qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
-    m_main = std::make_unique<TOrvalis>();
     StoredSettings settings;
     settings.exportFontName = u"Liberation Sans"_s;
-    m_main->applySettings(settings);
-    m_main->showCentred();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    m_main = showMainWindow(settings);
+    QVERIFY(m_main);
     QVERIFY(!upper());
 }
 

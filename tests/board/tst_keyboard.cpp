@@ -2,6 +2,7 @@
 // faces, the geometry and the decorative keys.
 #include "keybutton.h"
 #include "keytable.h"
+#include "mainwindow.h"
 #include "orvalis.h"
 #include "phrasebox.h"
 #include "settings.h"
@@ -40,12 +41,10 @@ private:
 void TestKeyboard::init()
 {
     qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
-    m_main = std::make_unique<TOrvalis>();
     StoredSettings defaults;
     defaults.exportFontName = u"Liberation Sans"_s;
-    m_main->applySettings(defaults);
-    m_main->showCentred();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    m_main = showMainWindow(defaults);
+    QVERIFY(m_main);
 }
 
 void TestKeyboard::everyKeyTypesItsCode_data()
@@ -147,10 +146,8 @@ void TestKeyboard::rightToLeftWithAnAccent()
     settings.exportFontName = u"Orvalis Test"_s;
     settings.exportFontSize = 15; // 20 px: 10 px letters
     settings.rightToLeft = true;
-    m_main = std::make_unique<TOrvalis>();
-    m_main->applySettings(settings);
-    m_main->showCentred();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    m_main = showMainWindow(settings);
+    QVERIFY(m_main);
     for (int number : {38, 1, 37}) // l, `, k
         QTest::mouseClick(m_main->key(number), Qt::LeftButton);
     QCOMPARE(memo()->text(), QByteArray("kl`"));

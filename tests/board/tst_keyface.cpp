@@ -4,6 +4,7 @@
 
 #include "keybutton.h"
 #include "keytable.h"
+#include "mainwindow.h"
 #include "orvalis.h"
 #include "phrasebox.h"
 #include "settings.h"
@@ -55,14 +56,12 @@ void TestKeyFace::initTestCase()
 
 void TestKeyFace::start(const QString& font, qint16 screenSize, qint16 exportSize)
 {
-    m_main = std::make_unique<TOrvalis>();
     StoredSettings settings;
     settings.exportFontName = font;
     settings.exportFontSize = exportSize;
     settings.screenFontSize = screenSize;
-    m_main->applySettings(settings);
-    m_main->showCentred();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    m_main = showMainWindow(settings);
+    QVERIFY(m_main);
 }
 
 void TestKeyFace::checkFaces(const QString& family, int pixels) const

@@ -1,5 +1,6 @@
 // The physical keyboard in the phrase box, right to left and left to right,
 // in the fixture font: letters 10 px wide, the grave accent (`) without width.
+#include "mainwindow.h"
 #include "orvalis.h"
 #include "phrasebox.h"
 #include "settings.h"
@@ -28,7 +29,8 @@ private Q_SLOTS:
     void accentWorkedExampleOnScreen();
 
 private:
-    void start(bool rightToLeft);
+    // 15 points are 20 px: the letters are 10 px wide.
+    void start(bool rightToLeft, qint16 exportSize = 15);
     void press(const QString& token);
     PhraseBox* memo() const { return m_main->findChild<PhraseBox*>(u"OutputMemo1"_s); }
     QCheckBox* direction() const { return m_main->findChild<QCheckBox*>(u"RightToLeftCheckBox"_s); }
@@ -49,16 +51,14 @@ void TestRightToLeft::init()
     start(true);
 }
 
-void TestRightToLeft::start(bool rightToLeft)
+void TestRightToLeft::start(bool rightToLeft, qint16 exportSize)
 {
-    m_main = std::make_unique<TOrvalis>();
     StoredSettings settings;
     settings.exportFontName = u"Orvalis Test"_s;
-    settings.exportFontSize = 15; // 20 px
+    settings.exportFontSize = exportSize;
     settings.rightToLeft = rightToLeft;
-    m_main->applySettings(settings);
-    m_main->showCentred();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    m_main = showMainWindow(settings);
+    QVERIFY(m_main);
     QCOMPARE(QApplication::focusWidget(), memo());
 }
 
@@ -243,14 +243,7 @@ void TestRightToLeft::heldKeyStepsBackOnce()
 // the fixture's letters are half a pixel wide: 300 fit on one line.)
 void TestRightToLeft::enterCarriesLongLinesWhole()
 {
-    m_main = std::make_unique<TOrvalis>();
-    StoredSettings settings;
-    settings.exportFontName = u"Orvalis Test"_s;
-    settings.exportFontSize = 1;
-    settings.rightToLeft = true;
-    m_main->applySettings(settings);
-    m_main->showCentred();
-    QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    start(true, 1);
     const QByteArray left = QByteArray(40, 'l');
     const QByteArray right = QByteArray(260, 'r');
     memo()->setSelText(left + right);
