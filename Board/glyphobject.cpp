@@ -1,6 +1,7 @@
 #include "glyphobject.h"
 
-#include <QGlyphRun>
+#include "glyphpainter.h"
+
 #include <QPainter>
 #include <QRawFont>
 #include <QTextCursor>
@@ -19,24 +20,14 @@ QTextCharFormat objectFormat(QChar c)
     return format;
 }
 
-struct Glyph {
-    QRawFont font;
-    quint32 index = 0;
-    qreal advance = 0;
-};
-
-Glyph glyphOf(const QTextDocument* document, const QTextFormat& format)
+QFont fontOf(const QTextDocument* document, const QTextFormat& format)
 {
-    const QTextCharFormat charFormat = format.toCharFormat();
-    const QChar c(char16_t(format.intProperty(CharacterProperty)));
-    Glyph glyph{QRawFont::fromFont(charFormat.font().resolve(document->defaultFont()))};
-    const QList<quint32> indexes = glyph.font.glyphIndexesForString(QString(c));
-    if (!indexes.isEmpty() && indexes.first() != 0) {
-        glyph.index = indexes.first();
-        const QList<QPointF> advances = glyph.font.advancesForGlyphIndexes(indexes);
-        glyph.advance = advances.isEmpty() ? 0 : advances.first().x();
-    }
-    return glyph;
+    return format.toCharFormat().font().resolve(document->defaultFont());
+}
+
+QChar characterOf(const QTextFormat& format)
+{
+    return QChar(char16_t(format.intProperty(CharacterProperty)));
 }
 
 } // namespace
@@ -50,7 +41,7 @@ QChar GlyphObject::characterAt(const QTextDocument* document, int position)
     const QTextCharFormat format = cursor.charFormat();
     if (format.objectType() != Type)
         return {};
-    return QChar(char16_t(format.intProperty(CharacterProperty)));
+    return characterOf(format);
 }
 
 void GlyphObject::insert(QTextCursor& cursor, const QString& text)
@@ -73,26 +64,21 @@ void GlyphObject::insert(QTextCursor& cursor, const QString& text)
 // drawn below it.
 QSizeF GlyphObject::intrinsicSize(QTextDocument* document, int, const QTextFormat& format)
 {
-    const Glyph glyph = glyphOf(document, format);
-    return {glyph.advance, glyph.font.ascent()};
+    const QFont font = fontOf(document, format);
+    return {GlyphPainter::advance(font, characterOf(format)), QRawFont::fromFont(font).ascent()};
 }
 
 void GlyphObject::drawObject(QPainter* painter, const QRectF& rect, QTextDocument* document, int,
                              const QTextFormat& format)
 {
-    const Glyph glyph = glyphOf(document, format);
-    if (glyph.index == 0)
-        return;
-    QGlyphRun run;
-    run.setRawFont(glyph.font);
-    run.setGlyphIndexes({glyph.index});
-    run.setPositions({QPointF(0, 0)});
+    const QFont font = fontOf(document, format);
     // A selection sets the highlighted text colour in the format.
     const QColor color = format.hasProperty(QTextFormat::ForegroundBrush)
                              ? format.foreground().color()
                              : m_widget->palette().color(QPalette::Text);
     painter->save();
     painter->setPen(color);
-    painter->drawGlyphRun(QPointF(rect.left(), rect.top() + glyph.font.ascent()), run);
+    GlyphPainter::draw(painter, font, characterOf(format),
+                       QPointF(rect.left(), rect.top() + QRawFont::fromFont(font).ascent()));
     painter->restore();
 }

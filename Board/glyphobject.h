@@ -1,20 +1,19 @@
 #pragma once
 
+#include "glyphpainter.h"
+
 #include <QObject>
 #include <QTextObjectInterface>
 
 class QTextCursor;
 class QWidget;
 
-// Draws, in a text document, a character that Qt's text layout would hide.
-//
-// Qt lays out U+00AD (the soft hyphen) with no width and draws it only at a
-// line break, whatever glyph the font has for it. A display font may put any
-// glyph on code 0xAD (Standard Symbols PS has an arrow there), and the phrase
-// box must show it and measure it like every other glyph: the right-to-left
-// accent rule compares caret positions. Such a character goes into the
-// document as an object (U+FFFC) that carries it; the object takes the
-// advance of the font's glyph for the character and draws that glyph.
+// Draws, in a text document, a character that Qt's text layout would hide
+// (see GlyphPainter). Such a character goes into the document as an object
+// (U+FFFC) that carries it; the object takes the advance of the font's glyph
+// for the character and draws that glyph, so that the phrase box shows it and
+// measures it like any other: the right-to-left accent rule compares caret
+// positions.
 class GlyphObject : public QObject, public QTextObjectInterface {
     Q_OBJECT
     Q_INTERFACES(QTextObjectInterface)
@@ -26,7 +25,7 @@ public:
     explicit GlyphObject(QWidget* widget);
 
     // Whether the layout would hide the character.
-    static bool isHidden(QChar c) { return c == QChar::SoftHyphen; }
+    static bool isHidden(QChar c) { return GlyphPainter::isHidden(c); }
     // The character an object of this kind stands for, at the document
     // position of its U+FFFC; a null character for any other position.
     static QChar characterAt(const QTextDocument* document, int position);

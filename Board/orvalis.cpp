@@ -222,6 +222,11 @@ void TOrvalis::setAuxiliaryWindows(TAboutBox* about, TExtendForm* extend)
 {
     m_aboutBox = about;
     m_extendForm = extend;
+    if (!m_extendForm)
+        return;
+    m_extendForm->setExportFontName([this] { return m_exportFont.name(); });
+    m_extendForm->setAddToPhrase(
+        [this](uchar code) { AddToPhrase(ui->Upper, ui->RightToLeftCheckBox, code, code); });
 }
 
 void TOrvalis::applySettings(const StoredSettings& settings)

@@ -1,5 +1,6 @@
 #include "extendform.h"
 
+#include "activation.h"
 #include "designfonts.h"
 #include "ui_extendform.h"
 
@@ -10,10 +11,80 @@ TExtendForm::TExtendForm(QWidget* parent)
 {
     ui->setupUi(this);
     applyDesignFonts(this);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui->ExtendedListBox, &CodeList::mouseMoved, this,
+            &TExtendForm::ExtendedListBoxMouseMove);
+    connect(ui->ExtendedListBox, &CodeList::mousePressed, this,
+            &TExtendForm::ExtendedListBoxMouseDown);
+    connect(ui->ExtendedListBox, &CodeList::doubleClicked, this,
+            &TExtendForm::ExtendedListBoxDblClick);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TExtendForm::BitBtn1Click);
+    ActivationRecord::instance().setHandler(this, [this] { FormActivate(); });
+    FormCreate();
 }
 
 TExtendForm::~TExtendForm()
 {
     delete ui;
+}
+
+// The list holds its 256 codes from creation on; the window opens where the
+// window system places a new dialog, over the main window.
+void TExtendForm::FormCreate()
+{
+    ui->ExtendedListBox->showCodes(ui->ExtendedListBox->font().family());
+}
+
+void TExtendForm::FormActivate()
+{
+    const QString name = m_exportFontName ? m_exportFontName() : QString();
+    QFont listFont = ui->ExtendedListBox->font();
+    listFont.setFamily(name);
+    ui->ExtendedListBox->setFont(listFont);
+    ui->ExtendedListBox->showCodes(name);
+    QFont previewFont = ui->ExtendedPanel->font();
+    previewFont.setFamily(name);
+    ui->ExtendedPanel->setFont(previewFont);
+    ui->ExtendedPanel->setText(QStringLiteral("A"));
+    ui->AsciiValPanelNum->setText(QStringLiteral("65"));
+}
+
+void TExtendForm::showItem(int index)
+{
+    ui->ExtendedPanel->setText(ui->ExtendedListBox->item(index)->text());
+    ui->AsciiValPanelNum->setText(QString::number(index));
+}
+
+// A move re-shows the selected item, not the one under the pointer, and
+// never code 0.
+void TExtendForm::ExtendedListBoxMouseMove()
+{
+    const int index = ui->ExtendedListBox->itemIndex();
+    if (index <= 0)
+        return;
+    showItem(index);
+}
+
+// A press that leaves nothing selected (one beside the items) has no item
+// to show and changes nothing.
+void TExtendForm::ExtendedListBoxMouseDown()
+{
+    const int index = ui->ExtendedListBox->itemIndex();
+    if (index < 0)
+        return;
+    showItem(index);
+}
+
+// Nothing selected, nothing to send: a double click beside the items would
+// otherwise pass the low byte of -1, code 255, which nobody chose.
+void TExtendForm::ExtendedListBoxDblClick()
+{
+    const int index = ui->ExtendedListBox->itemIndex();
+    if (index < 0 || !m_addToPhrase)
+        return;
+    m_addToPhrase(uchar(index));
+}
+
+void TExtendForm::BitBtn1Click()
+{
+    close();
 }

@@ -1,5 +1,7 @@
 #include "bevelpanel.h"
 
+#include "glyphpainter.h"
+
 #include <QPainter>
 
 BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent)
@@ -62,6 +64,9 @@ void BevelPanel::paintEvent(QPaintEvent*)
     if (!m_text.isEmpty()) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setFont(font());
-        painter.drawText(r, Qt::AlignCenter, m_text);
+        if (m_text.size() == 1 && GlyphPainter::isHidden(m_text.at(0)))
+            GlyphPainter::drawCentred(&painter, font(), m_text.at(0), r);
+        else
+            painter.drawText(r, Qt::AlignCenter, m_text);
     }
 }

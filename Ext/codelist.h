@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QListWidget>
+
+// The list of the 256 character codes: one item per code, in code order, so
+// that an item's row is its code. Items fill 22-pixel columns from top to
+// bottom and the columns from left to right; the list scrolls sideways.
+// Besides the list's own signals it reports every mouse move over it (with
+// or without a button held), every press (the second press of a double click
+// included) and every double click of the left button, each after the list
+// has moved its selection. Only the left button selects.
+class CodeList : public QListWidget {
+    Q_OBJECT
+public:
+    static constexpr int Columns = 20;
+    // The height of a row in the list's designed font, Arial of 19 pixels.
+    static constexpr int RowHeight = 22;
+
+    explicit CodeList(QWidget* parent = nullptr);
+
+    // The selected item's row, -1 when no item is selected.
+    int itemIndex() const;
+    // Draws the codes as the characters of the font's code page; the item
+    // of code 0 is empty.
+    void showCodes(const QString& fontName);
+
+Q_SIGNALS:
+    void mouseMoved();
+    void mousePressed(Qt::MouseButton button);
+    void doubleClicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool m_pressed = false;
+};
