@@ -7,9 +7,11 @@
 #include "designfonts.h"
 #include "errorbox.h"
 #include "extendform.h"
+#include "fontdialog.h"
 #include "keybutton.h"
 #include "keyrouter.h"
 #include "mouserouter.h"
+#include "numbers.h"
 #include "profilefile.h"
 #include "screenfonts.h"
 #include "settings.h"
@@ -170,6 +172,10 @@ void TOrvalis::connectControls()
     Controls::onClick(ui->Upper, [this] { UpperClick(); });
     Controls::onClick(ui->Lower, [this] { LowerClick(); });
     Controls::onClick(ui->RightToLeftCheckBox, [this] { RightToLeftCheckBoxClick(); });
+    Controls::onUserChange(ui->ExportFontComboBox, [this] { ExportFontComboBoxChange(); });
+    Controls::onUserChange(ui->ExportSizeComboBox, [this] { ExportSizeComboBoxChange(); });
+    Controls::onUserChange(ui->WPFontComboBox, [this] { WPFontComboBoxChange(); });
+    Controls::onUserChange(ui->WPSizeComboBox, [this] { WPSizeComboBoxChange(); });
     for (QComboBox* box :
          {ui->ExportFontComboBox, ui->ExportSizeComboBox, ui->WPFontComboBox, ui->WPSizeComboBox}) {
         box->setCompleter(nullptr); // a typed name is taken as it is typed
@@ -191,6 +197,8 @@ void TOrvalis::connectMenu()
     connect(ui->Link1, &QAction::triggered, this, &TOrvalis::Link1Click);
     connect(ui->ExtendedCharacterSet1, &QAction::triggered, this,
             &TOrvalis::ExtendedCharacterSet1Click);
+    connect(ui->ChangeExportFont1, &QAction::triggered, this, &TOrvalis::ChangeExportFont1Click);
+    connect(ui->ChangeWPFont1, &QAction::triggered, this, &TOrvalis::ChangeWPFont1Click);
     connect(ui->About1, &QAction::triggered, this, &TOrvalis::About1Click);
     connect(ui->Exit1, &QAction::triggered, this, &TOrvalis::Exit1Click);
 }
@@ -245,11 +253,16 @@ void TOrvalis::fillFontBar()
 {
     ui->ExportFontComboBox->setEditText(m_exportFont.name());
     ui->ExportSizeComboBox->setEditText(QString::number(m_exportFont.size()));
-    QFont memoFont = ui->OutputMemo1->font();
-    memoFont.setPixelSize(DialogFont::pixelHeight(ui->ExportSizeComboBox->currentText().toInt()));
-    ui->OutputMemo1->setPhraseFont(memoFont);
+    setMemoPointSize(m_exportFont.size());
     ui->WPFontComboBox->setEditText(m_wpFont.name());
     ui->WPSizeComboBox->setEditText(QString::number(m_wpFont.size()));
+}
+
+void TOrvalis::setMemoPointSize(int points)
+{
+    QFont memoFont = ui->OutputMemo1->font();
+    memoFont.setPixelSize(DialogFont::pixelHeight(points));
+    ui->OutputMemo1->setPhraseFont(memoFont);
 }
 
 void TOrvalis::showCentred()
@@ -427,6 +440,52 @@ void TOrvalis::SelectSizeSpinButtonUpClick()
     ++m_screenFontSize;
     ui->SelectSizeEditBox->setText(QString::number(m_screenFontSize));
     UpdateKeyboard();
+}
+
+void TOrvalis::ExportFontComboBoxChange()
+{
+    m_exportFont.setName(ui->ExportFontComboBox->currentText());
+    UpdateKeyboard();
+}
+
+// Both sizes come from the same text, converted twice; a text that is no
+// integer stops the handler before either changes.
+void TOrvalis::ExportSizeComboBoxChange()
+{
+    ErrorBox::guard([this] {
+        m_exportFont.setSize(
+            Numbers::low16(Numbers::strToInt(ui->ExportSizeComboBox->currentText())));
+        setMemoPointSize(Numbers::low16(Numbers::strToInt(ui->ExportSizeComboBox->currentText())));
+    });
+}
+
+void TOrvalis::WPFontComboBoxChange()
+{
+    m_wpFont.setName(ui->WPFontComboBox->currentText());
+}
+
+void TOrvalis::WPSizeComboBoxChange()
+{
+    ErrorBox::guard([this] {
+        m_wpFont.setSize(Numbers::low16(Numbers::strToInt(ui->WPSizeComboBox->currentText())));
+    });
+}
+
+// The dialog's answer is not looked at: after Cancel the boxes show the font
+// as it was, at the size the dialog started with.
+void TOrvalis::ChangeExportFont1Click()
+{
+    FontDialog::execute(m_exportFont, this);
+    ui->ExportFontComboBox->setEditText(m_exportFont.name());
+    ui->ExportSizeComboBox->setEditText(QString::number(m_exportFont.size()));
+    UpdateKeyboard();
+}
+
+void TOrvalis::ChangeWPFont1Click()
+{
+    FontDialog::execute(m_wpFont, this);
+    ui->WPFontComboBox->setEditText(m_wpFont.name());
+    ui->WPSizeComboBox->setEditText(QString::number(m_wpFont.size()));
 }
 
 void TOrvalis::SpeedButton1Click()

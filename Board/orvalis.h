@@ -77,6 +77,12 @@ public:
     void OutputMemo1KeyUp(QObject* sender, quint16& key, Qt::KeyboardModifiers shift);
     void SelectSizeSpinButtonDownClick();
     void SelectSizeSpinButtonUpClick();
+    void ExportFontComboBoxChange();
+    void ExportSizeComboBoxChange();
+    void WPFontComboBoxChange();
+    void WPSizeComboBoxChange();
+    void ChangeExportFont1Click();
+    void ChangeWPFont1Click();
     void SpeedButton1Click();
     void Link1Click();
     void SpeedButton3Click();
@@ -95,6 +101,7 @@ private:
     void routeKeys();
     void relabel(bool upper);
     void fillFontBar();
+    void setMemoPointSize(int points);
 
     Ui::Orvalis* ui;
     std::array<KeyButton*, KeyCount> m_keys{};

@@ -28,7 +28,8 @@ public:
         QStyledItemDelegate::paint(painter, plain, QModelIndex());
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         GlyphPainter::drawCentred(painter, option.font, text.at(0), option.rect);
         painter->restore();
     }

@@ -1,5 +1,7 @@
 #include "numbers.h"
 
+#include "failure.h"
+
 namespace Numbers {
 
 namespace {
@@ -95,6 +97,13 @@ std::optional<qint32> parseInteger(QStringView text, HexPrefix prefix)
     if (!value)
         return std::nullopt;
     return qint32(negative ? 0u - quint32(*value) : quint32(*value));
+}
+
+qint32 strToInt(const QString& text)
+{
+    if (const std::optional<qint32> value = parseInteger(text, HexPrefix::DollarOnly))
+        return *value;
+    throw Failure(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
 } // namespace Numbers

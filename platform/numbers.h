@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <optional>
@@ -16,6 +17,11 @@ enum class HexPrefix {
 // hex digits, and nothing after them. Decimal must fit signed 32 bits; hex may
 // use all 32 bits (so "$FFFFFFFF" is -1). Anything else gives no value.
 std::optional<qint32> parseInteger(QStringView text, HexPrefix prefix);
+
+// The text of a size box as an integer, by the rules of parseInteger with the
+// "$" prefix; text that is no integer throws Failure("'<text>' is not a valid
+// integer value").
+qint32 strToInt(const QString& text);
 
 // The low 16 bits of a value, read as a signed number.
 constexpr qint16 low16(qint32 value)

@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -128,9 +128,11 @@ void TestExtendForm::layout()
         QCOMPARE(list()->item(255)->text(), u"\u00FF"_s);
         // Top to bottom, then left to right.
         const QRect first = list()->visualItemRect(list()->item(0));
-        QCOMPARE(list()->visualItemRect(list()->item(1)).topLeft(), first.topLeft() + QPoint(0, 22));
+        QCOMPARE(list()->visualItemRect(list()->item(1)).topLeft(),
+                 first.topLeft() + QPoint(0, 22));
         const int rows = int(list()->viewport()->height() / 22);
-        QCOMPARE(list()->visualItemRect(list()->item(rows)).topLeft(), first.topLeft() + QPoint(22, 0));
+        QCOMPARE(list()->visualItemRect(list()->item(rows)).topLeft(),
+                 first.topLeft() + QPoint(22, 0));
         QVERIFY(list()->horizontalScrollBar()->maximum() > 0);
     });
 }
@@ -231,8 +233,8 @@ void TestExtendForm::doubleClickSendsTheCode_data()
     QTest::newRow("the case buttons make no difference")
         << QList<int>{97, 65} << true << false << QByteArray("aA") << 2;
     QTest::newRow("code 255") << QList<int>{255} << false << false << QByteArray("\xFF") << 1;
-    QTest::newRow("code 0 inserts nothing") << QList<int>{65, 0} << false << false
-                                            << QByteArray("A") << 1;
+    QTest::newRow("code 0 inserts nothing")
+        << QList<int>{65, 0} << false << false << QByteArray("A") << 1;
     QTest::newRow("right to left each code goes left of the one before")
         << QList<int>{65, 66} << false << true << QByteArray("BA") << 0;
     QTest::newRow("right to left an accent moves behind its letter")
@@ -315,8 +317,9 @@ void TestExtendForm::openedFromEveryCommand()
         QCOMPARE(value(), u"65"_s);
     };
     TOrvalis* main = m_program->main.get();
-    openedBy([main] { QTest::mouseClick(main->findChild<QWidget*>(u"SpeedButton4"_s), Qt::LeftButton); },
-             shows65);
+    openedBy(
+        [main] { QTest::mouseClick(main->findChild<QWidget*>(u"SpeedButton4"_s), Qt::LeftButton); },
+        shows65);
     openedBy([main] { main->findChild<QAction*>(u"ExtendedCharacterSet1"_s)->trigger(); }, shows65);
     QTRY_VERIFY(main->isActiveWindow());
     openedBy([this] { QTest::keyClick(memo(), Qt::Key_X, Qt::ControlModifier); }, shows65);

@@ -1,0 +1,119 @@
+#include "fontdialog.h"
+
+#include "dialogfont.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace FontDialog {
+
+namespace {
+
+Handler& handler()
+{
+    static Handler instance;
+    return instance;
+}
+
+// The sixteen colours a font's text may take.
+const QList<std::pair<const char*, QColor>> Colors = {
+    {"Black", QColor(0, 0, 0)},          {"Maroon", QColor(128, 0, 0)},
+    {"Green", QColor(0, 128, 0)},        {"Olive", QColor(128, 128, 0)},
+    {"Navy", QColor(0, 0, 128)},         {"Purple", QColor(128, 0, 128)},
+    {"Teal", QColor(0, 128, 128)},       {"Gray", QColor(128, 128, 128)},
+    {"Silver", QColor(192, 192, 192)},   {"Red", QColor(255, 0, 0)},
+    {"Lime", QColor(0, 255, 0)},         {"Yellow", QColor(255, 255, 0)},
+    {"Blue", QColor(0, 0, 255)},         {"Fuchsia", QColor(255, 0, 255)},
+    {"Aqua", QColor(0, 255, 255)},       {"White", QColor(255, 255, 255)},
+};
+
+QComboBox* colorBox(const QColor& current, QWidget* parent)
+{
+    auto* box = new QComboBox(parent);
+    for (const auto& [name, color] : Colors) {
+        QPixmap swatch(16, 12);
+        swatch.fill(color);
+        box->addItem(QIcon(swatch), QString::fromLatin1(name), color);
+    }
+    const int index = box->findData(current);
+    if (index >= 0) {
+        box->setCurrentIndex(index);
+    } else {
+        // A colour of its own (from the settings of another program) stays
+        // on offer.
+        QPixmap swatch(16, 12);
+        swatch.fill(current);
+        box->insertItem(0, QIcon(swatch), current.name(), current);
+        box->setCurrentIndex(0);
+    }
+    return box;
+}
+
+QFont startFont(const DialogFont& font)
+{
+    QFont start(font.name());
+    // A size from the settings file may be 0 or below, which no font takes.
+    start.setPointSize(std::max<int>(1, font.size()));
+    start.setBold(font.bold);
+    start.setItalic(font.italic);
+    start.setUnderline(font.underline);
+    start.setStrikeOut(font.strikeOut);
+    return start;
+}
+
+} // namespace
+
+bool execute(DialogFont& font, QWidget* parent)
+{
+    if (handler())
+        return handler()(font);
+
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Font"));
+    // Qt's chooser without its own buttons, inside ours, so that the colour
+    // can be chosen beside the effects.
+    auto* chooser = new QFontDialog(startFont(font), &dialog);
+    chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    chooser->setWindowFlags(Qt::Widget);
+    auto* colors = colorBox(font.color, &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    auto* colorLabel = new QLabel(QStringLiteral("&Color:"), &dialog);
+    colorLabel->setBuddy(colors);
+    auto* colorRow = new QHBoxLayout;
+    colorRow->addWidget(colorLabel);
+    colorRow->addWidget(colors);
+    colorRow->addStretch();
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(chooser);
+    layout->addLayout(colorRow);
+    layout->addWidget(buttons);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QFont chosen = chooser->currentFont();
+    font.setName(chosen.family());
+    font.setSize(qint16(std::clamp(chosen.pointSize(), 1, 32767)));
+    font.bold = chosen.weight() > QFont::Normal;
+    font.italic = chosen.italic();
+    font.underline = chosen.underline();
+    font.strikeOut = chosen.strikeOut();
+    font.color = colors->currentData().value<QColor>();
+    return true;
+}
+
+void setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
+
+} // namespace FontDialog

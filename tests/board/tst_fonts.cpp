@@ -1,0 +1,301 @@
+// The export and word processor fonts: the four boxes of the font bar, edited
+// as a user edits them, and the two font dialogs.
+#include "dialogfont.h"
+#include "errorbox.h"
+#include "fontdialog.h"
+#include "keybutton.h"
+#include "mainwindow.h"
+#include "phrasebox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+class TestFonts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sizeText_data();
+    void sizeText();
+    void typingASizeRunsOncePerCharacter();
+    void exportFontName();
+    void wordProcessorBoxes();
+    void exportFontDialog_data();
+    void exportFontDialog();
+    void wordProcessorFontDialog_data();
+    void wordProcessorFontDialog();
+    void realDialogOpensAtTheFont();
+
+private:
+    QComboBox* box(const char* name) const
+    {
+        return m_main->findChild<QComboBox*>(QString::fromLatin1(name));
+    }
+    PhraseBox* memo() const { return m_main->findChild<PhraseBox*>(u"OutputMemo1"_s); }
+    // The user replaces the box's text in one step, by pasting over it.
+    void paste(QComboBox* box, const QString& text);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TOrvalis> m_main;
+    QStringList m_errors;
+};
+
+void TestFonts::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
+}
+
+void TestFonts::init()
+{
+    m_errors.clear();
+    ErrorBox::setHandler([this](const QString& text) { m_errors.append(text); });
+    StoredSettings settings;
+    settings.exportFontName = u"Liberation Sans"_s;
+    settings.exportFontSize = 13;
+    settings.wpFontName = u"Liberation Serif"_s;
+    settings.wpFontSize = 10;
+    m_main = showMainWindow(settings);
+    QVERIFY(m_main);
+}
+
+void TestFonts::cleanup()
+{
+    m_main.reset();
+    ErrorBox::setHandler({});
+    FontDialog::setHandler({});
+}
+
+void TestFonts::paste(QComboBox* box, const QString& text)
+{
+    QLineEdit* edit = box->lineEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Delete);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->currentText(), text);
+}
+
+void TestFonts::sizeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<int>("size");
+    QTest::newRow("12") << u"12"_s << false << 12;
+    QTest::newRow("$10 is hexadecimal") << u"$10"_s << false << 16;
+    QTest::newRow("leading space") << u" 12"_s << false << 12;
+    QTest::newRow("trailing space fails") << u"12 "_s << true << 0;
+    QTest::newRow("a minus sign alone fails") << u"-"_s << true << 0;
+    QTest::newRow("empty fails") << QString() << true << 0;
+    QTest::newRow("letters fail") << u"abc"_s << true << 0;
+    QTest::newRow("a decimal point fails") << u"12.5"_s << true << 0;
+    QTest::newRow("0x is not hexadecimal here") << u"0x10"_s << true << 0;
+    QTest::newRow("200 is taken") << u"200"_s << false << 200;
+    QTest::newRow("0 is taken") << u"0"_s << false << 0;
+    QTest::newRow("negative") << u"-7"_s << false << -7;
+    QTest::newRow("the low 16 bits") << u"70000"_s << false << 4464;
+    QTest::newRow("$FFFF is -1") << u"$FFFF"_s << false << -1;
+    QTest::newRow("past 32 bits fails") << u"4294967296"_s << true << 0;
+}
+
+// Through the real export size box: a good text sets the export font's size
+// and the phrase box's; a bad one shows the conversion error and changes
+// neither. The keys keep the key face size either way.
+void TestFonts::sizeText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, fails);
+    QFETCH(int, size);
+    const int keyPixels = m_main->key(16)->font().pixelSize();
+    const int memoPixels = memo()->font().pixelSize();
+    const qint16 before = m_main->exportFont().size();
+
+    paste(box("ExportSizeComboBox"), text);
+    if (fails) {
+        QCOMPARE(m_errors, QStringList(u"'%1' is not a valid integer value."_s.arg(text)));
+        QCOMPARE(m_main->exportFont().size(), before);
+        QCOMPARE(memo()->font().pixelSize(), memoPixels);
+        QCOMPARE(box("ExportSizeComboBox")->currentText(), text); // the box keeps it
+    } else {
+        QVERIFY(m_errors.isEmpty());
+        QCOMPARE(m_main->exportFont().size(), qint16(size));
+        QCOMPARE(memo()->font().pixelSize(), DialogFont::pixelHeight(size));
+    }
+    QCOMPARE(m_main->key(16)->font().pixelSize(), keyPixels);
+
+    m_errors.clear();
+    paste(box("WPSizeComboBox"), text);
+    QCOMPARE(m_errors.size(), fails ? 1 : 0);
+    QCOMPARE(m_main->wpFont().size(), fails ? qint16(10) : qint16(size));
+}
+
+void TestFonts::typingASizeRunsOncePerCharacter()
+{
+    QComboBox* size = box("ExportSizeComboBox");
+    paste(size, u"9"_s);
+    QTest::keyClick(size->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(size->lineEdit(), Qt::Key_1);
+    QCOMPARE(m_main->exportFont().size(), qint16(1));
+    QCOMPARE(memo()->font().pixelSize(), DialogFont::pixelHeight(1));
+    QTest::keyClick(size->lineEdit(), Qt::Key_4);
+    QCOMPARE(m_main->exportFont().size(), qint16(14));
+    QCOMPARE(memo()->font().pixelSize(), 19);
+    QTest::keyClick(size->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(size->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(m_errors, QStringList(u"'' is not a valid integer value."_s));
+    QCOMPARE(m_main->exportFont().size(), qint16(1));
+    QCOMPARE(m_main->key(16)->font().pixelSize(), 16); // the key face size throughout
+}
+
+void TestFonts::exportFontName()
+{
+    QComboBox* name = box("ExportFontComboBox");
+    paste(name, u"Liberation Mono"_s);
+    QCOMPARE(m_main->exportFont().name(), u"Liberation Mono"_s);
+    QCOMPARE(m_main->key(16)->font().family(), u"Liberation Mono"_s);
+    QCOMPARE(memo()->font().family(), u"Liberation Mono"_s);
+
+    // Each letter typed applies the partial name.
+    QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);
+    QCOMPARE(m_main->key(16)->font().family(), u"Liberation Mon"_s);
+
+    // An empty box leaves the name, and the keyboard update still runs: it
+    // puts the key face size back into the export font.
+    paste(box("ExportSizeComboBox"), u"20"_s);
+    QCOMPARE(m_main->exportFont().size(), qint16(20));
+    paste(name, QString());
+    QCOMPARE(m_main->exportFont().name(), u"Liberation Mon"_s);
+    QCOMPARE(m_main->exportFont().size(), m_main->screenFontSize());
+
+    paste(name, u"A face name longer than thirty-one characters"_s);
+    QCOMPARE(m_main->exportFont().name(), u"A face name longer than thirty-"_s);
+}
+
+void TestFonts::wordProcessorBoxes()
+{
+    paste(box("WPFontComboBox"), u"Liberation Mono"_s);
+    QCOMPARE(m_main->wpFont().name(), u"Liberation Mono"_s);
+    paste(box("WPFontComboBox"), QString());
+    QCOMPARE(m_main->wpFont().name(), u"Liberation Mono"_s);
+    paste(box("WPSizeComboBox"), u"$C"_s);
+    QCOMPARE(m_main->wpFont().size(), qint16(12));
+    // The word processor font is no concern of the keys.
+    QCOMPARE(m_main->key(16)->font().family(), u"Liberation Sans"_s);
+}
+
+void TestFonts::exportFontDialog_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// The dialog starts at the key face size, which the keyboard update has put
+// into the export font; the boxes then show the font, and the keys take it.
+void TestFonts::exportFontDialog()
+{
+    QFETCH(bool, ok);
+    DialogFont seen(QString(), 0);
+    FontDialog::setHandler([&](DialogFont& font) {
+        seen = font;
+        if (!ok)
+            return false;
+        font.setName(u"Liberation Serif"_s);
+        font.setSize(20);
+        font.bold = true;
+        font.color = Qt::blue;
+        return true;
+    });
+    const int memoPixels = memo()->font().pixelSize();
+    QTest::keyClick(memo(), Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(seen.name(), u"Liberation Sans"_s);
+    QCOMPARE(seen.size(), qint16(12));
+    QCOMPARE(box("ExportFontComboBox")->currentText(),
+             ok ? u"Liberation Serif"_s : u"Liberation Sans"_s);
+    QCOMPARE(box("ExportSizeComboBox")->currentText(), ok ? u"20"_s : u"12"_s);
+    const QFont face = m_main->key(16)->font();
+    QCOMPARE(face.family(), ok ? u"Liberation Serif"_s : u"Liberation Sans"_s);
+    QCOMPARE(face.bold(), ok);
+    QCOMPARE(face.pixelSize(), 16);
+    QCOMPARE(m_main->key(16)->palette().color(QPalette::ButtonText),
+             ok ? QColor(Qt::blue) : QColor(Qt::black));
+    QCOMPARE(m_main->key(56)->font().family(), u"Arial"_s);
+    QCOMPARE(m_main->exportFont().size(), m_main->screenFontSize());
+    QCOMPARE(memo()->palette().color(QPalette::Text), QColor(128, 0, 0));
+    QCOMPARE(memo()->font().pixelSize(), memoPixels);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestFonts::wordProcessorFontDialog_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestFonts::wordProcessorFontDialog()
+{
+    QFETCH(bool, ok);
+    FontDialog::setHandler([&](DialogFont& font) {
+        if (!ok)
+            return false;
+        font.setName(u"Liberation Mono"_s);
+        font.setSize(11);
+        return true;
+    });
+    QTest::keyClick(memo(), Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(box("WPFontComboBox")->currentText(),
+             ok ? u"Liberation Mono"_s : u"Liberation Serif"_s);
+    QCOMPARE(box("WPSizeComboBox")->currentText(), ok ? u"11"_s : u"10"_s);
+    QCOMPARE(m_main->wpFont().size(), ok ? qint16(11) : qint16(10));
+    QCOMPARE(m_main->key(16)->font().family(), u"Liberation Sans"_s);
+}
+
+// The real chooser starts at the font's face and size; OK without a change
+// keeps them.
+void TestFonts::realDialogOpensAtTheFont()
+{
+    DialogFont font(u"Liberation Serif"_s, 14);
+    font.italic = true;
+    font.color = QColor(128, 0, 128);
+    QFont started;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto* chooser = dialog->findChild<QFontDialog*>();
+        QVERIFY(chooser);
+        started = chooser->currentFont();
+        dialog->accept();
+    });
+    QVERIFY(FontDialog::execute(font, m_main.get()));
+    QCOMPARE(started.family(), u"Liberation Serif"_s);
+    QCOMPARE(started.pointSize(), 14);
+    QVERIFY(started.italic());
+    QCOMPARE(font.name(), u"Liberation Serif"_s);
+    QCOMPARE(font.size(), qint16(14));
+    QVERIFY(font.italic);
+    QCOMPARE(font.color, QColor(128, 0, 128));
+
+    QTimer::singleShot(0, this, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    font.setSize(0);
+    QVERIFY(!FontDialog::execute(font, m_main.get()));
+    QCOMPARE(font.size(), qint16(0));
+}
+
+QTEST_MAIN(TestFonts)
+#include "tst_fonts.moc"
