@@ -6,10 +6,12 @@
 #include "ddeclientconv.h"
 #include "designfonts.h"
 #include "errorbox.h"
+#include "exportcommands.h"
 #include "extendform.h"
 #include "fontdialog.h"
 #include "keybutton.h"
 #include "keyrouter.h"
+#include "messagedlg.h"
 #include "mouserouter.h"
 #include "numbers.h"
 #include "profilefile.h"
@@ -182,6 +184,7 @@ void TOrvalis::connectControls()
         box->setItemDelegate(new FixedRowDelegate(box));
     }
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TOrvalis::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TOrvalis::SpeedButton2Click);
     connect(ui->SpeedButton3, &QToolButton::clicked, this, &TOrvalis::SpeedButton3Click);
     connect(ui->SpeedButton4, &QToolButton::clicked, this, &TOrvalis::SpeedButton4Click);
     connect(ui->SpeedButton7, &QToolButton::clicked, this, &TOrvalis::SpeedButton7Click);
@@ -193,6 +196,7 @@ void TOrvalis::connectControls()
 
 void TOrvalis::connectMenu()
 {
+    connect(ui->Export1, &QAction::triggered, this, &TOrvalis::Export1Click);
     connect(ui->Clear1, &QAction::triggered, this, &TOrvalis::Clear1Click);
     connect(ui->Link1, &QAction::triggered, this, &TOrvalis::Link1Click);
     connect(ui->ExtendedCharacterSet1, &QAction::triggered, this,
@@ -486,6 +490,34 @@ void TOrvalis::ChangeWPFont1Click()
     FontDialog::execute(m_wpFont, this);
     ui->WPFontComboBox->setEditText(m_wpFont.name());
     ui->WPSizeComboBox->setEditText(QString::number(m_wpFont.size()));
+}
+
+// The phrase goes through the clipboard; the word processor is told to paste
+// it between a switch to the export font and one back to its own. Nothing
+// waits for the word processor: the commands are on their way when the
+// program minimises.
+void TOrvalis::SpeedButton2Click()
+{
+    PhraseBox* memo = ui->OutputMemo1;
+    if (memo->text().isEmpty()) {
+        MessageDlg::warning(QStringLiteral("Warning"),
+                            QStringLiteral("You cannot export without a phase to send!"));
+        return;
+    }
+    memo->selectAll();
+    memo->copy();
+    memo->setSelText(QByteArray());
+    DdeClientConv1->executeMacro(
+        ExportCommands::font(m_exportFont.name(), ui->ExportSizeComboBox->currentText()), false);
+    DdeClientConv1->executeMacro(ExportCommands::editPaste(), false);
+    DdeClientConv1->executeMacro(
+        ExportCommands::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
+    showMinimized();
+}
+
+void TOrvalis::Export1Click()
+{
+    SpeedButton2Click();
 }
 
 void TOrvalis::SpeedButton1Click()

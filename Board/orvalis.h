@@ -83,6 +83,8 @@ public:
     void WPSizeComboBoxChange();
     void ChangeExportFont1Click();
     void ChangeWPFont1Click();
+    void SpeedButton2Click();
+    void Export1Click();
     void SpeedButton1Click();
     void Link1Click();
     void SpeedButton3Click();
