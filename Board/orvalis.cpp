@@ -9,6 +9,7 @@
 #include "exportcommands.h"
 #include "extendform.h"
 #include "fontdialog.h"
+#include "helpengine.h"
 #include "keybutton.h"
 #include "keyrouter.h"
 #include "messagedlg.h"
@@ -85,7 +86,8 @@ TOrvalis::TOrvalis(QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       ui(new Ui::Orvalis), DdeClientConv1(new DdeClientConv(QStringLiteral("Winword"), this)),
-      m_keyRouter(new KeyRouter(this)), m_mouseRouter(new MouseRouter(this))
+      m_keyRouter(new KeyRouter(this)), m_mouseRouter(new MouseRouter(this)),
+      m_help(new HelpEngine(this))
 {
     initResources();
     ui->setupUi(this);
@@ -188,6 +190,7 @@ void TOrvalis::connectControls()
     connect(ui->SpeedButton3, &QToolButton::clicked, this, &TOrvalis::SpeedButton3Click);
     connect(ui->SpeedButton4, &QToolButton::clicked, this, &TOrvalis::SpeedButton4Click);
     connect(ui->SpeedButton7, &QToolButton::clicked, this, &TOrvalis::SpeedButton7Click);
+    connect(ui->SpeedButton8, &QToolButton::clicked, this, &TOrvalis::SpeedButton8Click);
     connect(ui->SelectSizeSpinButton, &SpinButton::downClicked, this,
             &TOrvalis::SelectSizeSpinButtonDownClick);
     connect(ui->SelectSizeSpinButton, &SpinButton::upClicked, this,
@@ -203,6 +206,7 @@ void TOrvalis::connectMenu()
             &TOrvalis::ExtendedCharacterSet1Click);
     connect(ui->ChangeExportFont1, &QAction::triggered, this, &TOrvalis::ChangeExportFont1Click);
     connect(ui->ChangeWPFont1, &QAction::triggered, this, &TOrvalis::ChangeWPFont1Click);
+    connect(ui->Help, &QAction::triggered, this, &TOrvalis::HelpClick);
     connect(ui->About1, &QAction::triggered, this, &TOrvalis::About1Click);
     connect(ui->Exit1, &QAction::triggered, this, &TOrvalis::Exit1Click);
 }
@@ -556,6 +560,19 @@ void TOrvalis::About1Click()
 {
     if (m_aboutBox)
         ActivationRecord::instance().showModal(m_aboutBox);
+}
+
+// The help file's name is set on every request, whichever command comes
+// first; the help window reports a file it cannot show.
+void TOrvalis::HelpClick()
+{
+    m_help->setHelpFile(QStringLiteral("Orvalis.hlp"));
+    m_help->showContents();
+}
+
+void TOrvalis::SpeedButton8Click()
+{
+    HelpClick();
 }
 
 void TOrvalis::SpeedButton7Click()

@@ -27,6 +27,7 @@ namespace Ui {
 class Orvalis;
 }
 class DdeClientConv;
+class HelpEngine;
 class KeyButton;
 class KeyRouter;
 class MouseRouter;
@@ -94,6 +95,8 @@ public:
     void SpeedButton7Click();
     void Exit1Click();
     void About1Click();
+    void HelpClick();
+    void SpeedButton8Click();
 
 private:
     void createKeys();
@@ -114,6 +117,7 @@ private:
     DdeClientConv* DdeClientConv1;
     KeyRouter* m_keyRouter;
     MouseRouter* m_mouseRouter;
+    HelpEngine* m_help;
     TAboutBox* m_aboutBox = nullptr;
     TExtendForm* m_extendForm = nullptr;
 };
