@@ -20,8 +20,7 @@ QByteArray ansiBytes(const QString& text)
 
 QByteArray font(const QString& name, const QString& sizeText)
 {
-    const QString command =
-        QStringLiteral("[Font \"%1\",%2]").arg(name, sizeText.left(MaxLength));
+    const QString command = QStringLiteral("[Font \"%1\",%2]").arg(name, sizeText.left(MaxLength));
     return ansiBytes(command.left(MaxLength));
 }
 

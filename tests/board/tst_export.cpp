@@ -73,8 +73,8 @@ void TestExport::fontCommand_data()
     QTest::newRow("an empty size") << u"System"_s << QString() << QByteArray("[Font \"System\",]");
     QTest::newRow("a name in Windows-1252")
         << u"Caf\u00E9 \u20AC"_s << u"9"_s << QByteArray("[Font \"Caf\xE9 \x80\",9]");
-    QTest::newRow("a character outside it") << u"\u03B1"_s << u"9"_s
-                                            << QByteArray("[Font \"?\",9]");
+    QTest::newRow("a character outside it")
+        << u"\u03B1"_s << u"9"_s << QByteArray("[Font \"?\",9]");
     QTest::newRow("cut after 255 characters, bracket included")
         << u"Symbol"_s << QString(300, u'7')
         << QByteArray("[Font \"Symbol\",") + QByteArray(255 - 15, '7');
@@ -103,8 +103,8 @@ void TestExport::exportsToTheClipboard_data()
     QTest::newRow("a line break only is a phrase") << QByteArray("\n") << u"\n"_s;
     QTest::newRow("longer than 255 goes whole")
         << QByteArray(1000, 'x') + "\xE9" << QString(1000, u'x') + u"\u00E9"_s;
-    QTest::newRow("codes above 127 as Windows-1252") << QByteArray("\x80\xA4\xFF")
-                                                     << u"\u20AC\u00A4\u00FF"_s;
+    QTest::newRow("codes above 127 as Windows-1252")
+        << QByteArray("\x80\xA4\xFF") << u"\u20AC\u00A4\u00FF"_s;
 }
 
 // The conversation is closed (no word processor): the commands are refused
