@@ -1,5 +1,171 @@
 #include "ddeclientconv.h"
 
+#include "codepage.h"
+#include "ddeserverproxy.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopedValueRollback>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The longest a connect waits for the bus and then the server to answer.
+constexpr int ConnectBoundMs = 2000;
+// How often a launch looks whether the started program is still there.
+constexpr int ExitPollMs = 20;
+
+QDBusConnection sessionBus()
+{
+    return QDBusConnection::sessionBus();
+}
+
+int remainingMs(const QDeadlineTimer& deadline)
+{
+    return int(std::max<qint64>(deadline.remainingTime(), 1));
+}
+
+// Lets the event loop run until the call has its answer or the deadline has
+// passed: windows repaint meanwhile, user input waits. True if it answered.
+bool waitForReply(const QDBusPendingCall& call, const QDeadlineTimer& deadline)
+{
+    if (call.isFinished())
+        return true;
+    QEventLoop loop;
+    // A watcher on a call that has just finished still reports it, from the
+    // loop, so the loop cannot miss the answer.
+    QDBusPendingCallWatcher answer(call);
+    QObject::connect(&answer, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(remainingMs(deadline));
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return call.isFinished();
+}
+
+// Answers the owner's unique name, or the error NameHasNoOwner.
+QDBusPendingCall askOwner(const QDBusConnection& bus, const QString& name, int timeoutMs)
+{
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                       u"org.freedesktop.DBus"_s, u"GetNameOwner"_s);
+    ask << name;
+    return bus.asyncCall(ask, timeoutMs);
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isNameCharacter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || isAsciiDigit(c) || c == u'_';
+}
+
+// Found the way a shell finds it: a name with a slash is a path, any other
+// name is looked up on PATH.
+QString findProgram(const QString& name)
+{
+    if (!name.contains(u'/'))
+        return QStandardPaths::findExecutable(name);
+    const QFileInfo file(name);
+    return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
+}
+
+// A program started detached is not our child, so its end cannot be waited
+// for; its entry under /proc tells instead. An ended program that nobody has
+// reaped yet is a zombie, and a different start time means its pid has passed
+// to another process.
+class StartedProgram {
+public:
+    explicit StartedProgram(qint64 pid) : m_pid(pid), m_startTime(startTime()) {}
+
+    bool hasExited() const
+    {
+        if (m_startTime.isEmpty())
+            return true;
+        const QList<QByteArray> fields = statusFields();
+        if (fields.size() <= StartTimeField)
+            return true;
+        const QByteArray state = fields.at(StateField);
+        return state == "Z" || state == "X" || fields.at(StartTimeField) != m_startTime;
+    }
+
+private:
+    // Counted from the first field after the command name.
+    static constexpr int StateField = 0;
+    static constexpr int StartTimeField = 19;
+
+    // The command name comes in parentheses and may itself hold spaces or
+    // parentheses, so the fields start after the last ')'.
+    QList<QByteArray> statusFields() const
+    {
+        QFile status(u"/proc/%1/stat"_s.arg(m_pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray line = status.readAll();
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        if (nameEnd < 0)
+            return {};
+        return line.mid(nameEnd + 1).simplified().split(' ');
+    }
+
+    QByteArray startTime() const
+    {
+        const QList<QByteArray> fields = statusFields();
+        return fields.size() > StartTimeField ? fields.at(StartTimeField) : QByteArray();
+    }
+
+    qint64 m_pid;
+    QByteArray m_startTime;
+};
+
+// Runs the loop until the name has an owner, the program has exited or the
+// time is up, whichever comes first.
+void waitForServer(const QDBusServiceWatcher& arrival, const QString& name,
+                   const StartedProgram& program, int timeoutMs)
+{
+    if (program.hasExited())
+        return;
+    QEventLoop loop;
+    QObject::connect(&arrival, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
+    // The program may have taken the name before the watch was in place.
+    QDBusPendingCallWatcher owner(askOwner(arrival.connection(), name, timeoutMs));
+    QObject::connect(&owner, &QDBusPendingCallWatcher::finished, &loop,
+                     [&loop](QDBusPendingCallWatcher* call) {
+                         if (!call->isError())
+                             loop.quit();
+                     });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &program] {
+        if (program.hasExited())
+            loop.quit();
+    });
+    poll.start(ExitPollMs);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(timeoutMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
 DdeClientConv::DdeClientConv(QString service, QObject* parent)
     : QObject(parent), m_service(std::move(service))
 {
@@ -7,26 +173,157 @@ DdeClientConv::DdeClientConv(QString service, QObject* parent)
 
 DdeClientConv::~DdeClientConv()
 {
+    blockSignals(true);
     closeLink();
+}
+
+QString DdeClientConv::busNameFor(const QString& service)
+{
+    QString name = u"org.orvalis.DDE."_s;
+    if (!service.isEmpty() && isAsciiDigit(service.front()))
+        name += u'_';
+    for (QChar c : service) {
+        if (isNameCharacter(c)) {
+            name += c;
+            continue;
+        }
+        // A character that the code page lacks would have been sent as '?'.
+        const uchar code = CodePage::ansiByte(c).value_or(uchar('?'));
+        name += u'_' + QString::number(code, 16).rightJustified(2, u'0');
+    }
+    return name;
 }
 
 bool DdeClientConv::openLink()
 {
-    if (m_open || (m_service.isEmpty() && m_topic.isEmpty()))
+    if (isOpen() || m_opening)
         return false;
-    return false; // no transport: the service never answers
+    if (m_service.isEmpty() && m_topic.isEmpty())
+        return false;
+    const QScopedValueRollback opening(m_opening, true);
+    watchServiceOwner();
+    if (connectToService())
+        return true;
+    if (m_serviceApplication.isEmpty() && m_service.isEmpty())
+        return false;
+    return launchServiceApplication() && connectToService();
 }
 
 void DdeClientConv::closeLink()
 {
-    m_open = false;
+    if (isOpen()) {
+        // Nothing waits for the reply: the server may be busy or gone.
+        m_server->Disconnect(m_conversation);
+        markClosed();
+    }
     m_service.clear();
     m_topic.clear();
 }
 
 bool DdeClientConv::executeMacro(const QByteArray& command, bool wait)
 {
-    Q_UNUSED(command);
-    Q_UNUSED(wait);
-    return m_open;
+    if (!isOpen() || m_waiting)
+        return false;
+    if (!sessionBus().isConnected())
+        return false;
+    const qsizetype end = command.indexOf('\0');
+    QByteArray data = end < 0 ? command : command.left(end);
+    data.append('\0');
+
+    m_waiting = wait;
+    m_server->setTimeout(m_executeTimeout);
+    auto* completion = new QDBusPendingCallWatcher(m_server->Execute(m_conversation, data), this);
+    connect(completion, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                m_waiting = false;
+                Q_EMIT transactionCompleted();
+            });
+    return true;
+}
+
+// The name must have an owner, and the owner must grant a conversation, all
+// within the connect's bound.
+bool DdeClientConv::connectToService()
+{
+    const QDBusConnection bus = sessionBus();
+    if (!bus.isConnected())
+        return false;
+    const QDeadlineTimer deadline(ConnectBoundMs);
+    const QDBusPendingReply<QString> owner =
+        askOwner(bus, busNameFor(m_service), remainingMs(deadline));
+    if (!waitForReply(owner, deadline) || owner.isError())
+        return false;
+
+    DdeServerProxy* server = serverAt(owner.value());
+    server->setTimeout(remainingMs(deadline));
+    const QDBusPendingReply<qulonglong> granted = server->Connect(m_topic);
+    if (!waitForReply(granted, deadline) || granted.isError() || granted.value() == 0)
+        return false;
+    m_owner = owner.value();
+    m_conversation = granted.value();
+    return true;
+}
+
+// The command line is split like a shell's, but no shell runs it.
+bool DdeClientConv::launchServiceApplication()
+{
+    const QString commandLine =
+        m_serviceApplication.isEmpty() ? m_service + u' ' + m_topic : m_serviceApplication;
+    QStringList arguments = QProcess::splitCommand(commandLine);
+    if (arguments.isEmpty())
+        return false;
+    const QString program = findProgram(arguments.takeFirst());
+    if (program.isEmpty())
+        return false;
+
+    const QDBusConnection bus = sessionBus();
+    const QString name = busNameFor(m_service);
+    // In place before the start, so that the program cannot come up unseen.
+    const QDBusServiceWatcher arrival(name, bus, QDBusServiceWatcher::WatchForRegistration);
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, arguments, QString(), &pid))
+        return false;
+    if (bus.isConnected())
+        waitForServer(arrival, name, StartedProgram(pid), m_launchTimeout);
+    return true;
+}
+
+// Addressed to the owner's unique name: the conversation belongs to the
+// connection that granted it, and a proxy for a unique name has no owner to
+// look up (for a well-known name it would ask the bus and block until it
+// answered).
+DdeServerProxy* DdeClientConv::serverAt(const QString& owner)
+{
+    if (m_server && m_server->service() == owner)
+        return m_server;
+    delete m_server;
+    m_server = new DdeServerProxy(owner, u"/org/orvalis/DDE"_s, sessionBus(), this);
+    // Subscribing waits for the bus (not the server) once, just after the bus
+    // has answered.
+    connect(m_server, &DdeServerProxy::Disconnected, this, [this](qulonglong conversation) {
+        if (isOpen() && conversation == m_conversation)
+            markClosed();
+    });
+    return m_server;
+}
+
+void DdeClientConv::watchServiceOwner()
+{
+    if (m_ownerWatch)
+        return;
+    m_ownerWatch = new QDBusServiceWatcher(busNameFor(m_service), sessionBus(),
+                                           QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(m_ownerWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (isOpen() && newOwner != m_owner)
+                    markClosed();
+            });
+}
+
+void DdeClientConv::markClosed()
+{
+    m_conversation = 0;
+    m_owner.clear();
+    Q_EMIT conversationClosed();
 }
