@@ -1,4 +1,5 @@
 #include "ddeclientconv.h"
+#include "peerprocess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -19,36 +20,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Service = u"Winword"_s;
-
-bool serviceIsUp()
-{
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        DdeClientConv::busNameFor(Service));
-}
-
-QStringList readLines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
-QStringList startingWith(const QStringList& lines, const QString& prefix)
-{
-    QStringList found;
-    for (const QString& line : lines) {
-        if (line.startsWith(prefix))
-            found.append(line);
-    }
-    return found;
-}
-
-QString executeLine(int conversation, const QByteArray& data)
-{
-    return u"Execute %1 %2"_s.arg(conversation).arg(QString::fromLatin1(data.toHex()));
-}
+using peer::executeLine;
+using peer::readLines;
+using peer::Service;
+using peer::serviceIsUp;
+using peer::startingWith;
+using Peer = peer::Process;
 
 QByteArray withZero(const QByteArray& command)
 {
@@ -61,28 +38,6 @@ QString launchArguments(const QString& launch)
     const qsizetype space = launch.indexOf(u' ');
     return space < 0 ? QString() : launch.mid(space);
 }
-
-// A peer that the test starts itself, as its own child.
-class Peer {
-public:
-    Peer(const QString& log, const QStringList& options)
-    {
-        m_process.start(QStringLiteral(ORVALIS_TEST_PEER),
-                        QStringList{u"--service"_s, Service, u"--log"_s, log} + options);
-    }
-    ~Peer() { kill(); }
-
-    bool isServing() { return m_process.waitForStarted() && QTest::qWaitFor(serviceIsUp); }
-    // Gone without a word: only the bus sees it go.
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
-};
 
 } // namespace
 

@@ -1,0 +1,190 @@
+// The program's link to the word processor and its export, against the test
+// peer on a private session bus: what the peer receives, byte for byte.
+#include "ddeclientconv.h"
+#include "orvalis.h"
+#include "peerprocess.h"
+#include "phrasebox.h"
+#include "startup.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+class TestWordLink : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstShowOpensTheLink();
+    void exportSendsThreeCommands_data();
+    void exportSendsThreeCommands();
+    void linkWhileOpenDoesNothing();
+    void exitEndsTheConversation();
+    void exportNeverWaitsForTheWordProcessor();
+    void linkAfterTheWordProcessorQuit();
+
+private:
+    void startPeer(const QStringList& options = {});
+    void startProgram(const QByteArray& settings = QByteArray());
+    QStringList calls() const { return peer::readLines(m_log); }
+    QStringList calls(const QString& kind) const { return peer::startingWith(calls(), kind); }
+    void exportPhrase(const QByteArray& phrase);
+    QComboBox* box(const char* name) const
+    {
+        return m_program->main->findChild<QComboBox*>(QString::fromLatin1(name));
+    }
+    DdeClientConv* conversation() const { return m_program->main->findChild<DdeClientConv*>(); }
+
+    QTemporaryDir m_dir;
+    QString m_log;
+    std::unique_ptr<peer::Process> m_peer;
+    std::unique_ptr<Program> m_program;
+};
+
+void TestWordLink::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
+    // Nothing to launch: the peer is started by the tests themselves.
+    qputenv("PATH", m_dir.path().toLocal8Bit());
+    QVERIFY(QDBusConnection::sessionBus().isConnected());
+}
+
+void TestWordLink::init()
+{
+    m_log = m_dir.filePath(u"peer-%1.log"_s.arg(QString::fromLatin1(QTest::currentTestFunction())));
+    QFile::remove(m_log);
+}
+
+void TestWordLink::cleanup()
+{
+    m_program.reset();
+    m_peer.reset();
+}
+
+void TestWordLink::startPeer(const QStringList& options)
+{
+    m_peer = std::make_unique<peer::Process>(m_log, options);
+    QVERIFY(m_peer->isServing());
+}
+
+void TestWordLink::startProgram(const QByteArray& settings)
+{
+    QVERIFY(QDir(m_dir.path()).mkpath(u"orvalis"_s));
+    QFile file(m_dir.filePath(u"orvalis/kvt.ini"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(settings);
+    file.close();
+    m_program = ::startProgram();
+    showProgram(*m_program);
+    QVERIFY(QTest::qWaitForWindowActive(m_program->main.get()));
+}
+
+void TestWordLink::exportPhrase(const QByteArray& phrase)
+{
+    auto* memo = m_program->main->findChild<PhraseBox*>(u"OutputMemo1"_s);
+    memo->setSelText(phrase);
+    m_program->main->findChild<QAction*>(u"Export1"_s)->trigger();
+}
+
+void TestWordLink::firstShowOpensTheLink()
+{
+    startPeer();
+    startProgram();
+    QVERIFY(conversation()->isOpen());
+    QCOMPARE(calls(), QStringList(u"Connect \"\""_s));
+}
+
+void TestWordLink::exportSendsThreeCommands_data()
+{
+    QTest::addColumn<QString>("exportSize");
+    QTest::addColumn<QByteArray>("first");
+    QTest::newRow("System 12, Arial 10") << u"12"_s << QByteArray("[Font \"System\",12]");
+    QTest::newRow("a size that is no number goes as it is")
+        << u"abc"_s << QByteArray("[Font \"System\",abc]");
+    QTest::newRow("an empty size") << QString() << QByteArray("[Font \"System\",]");
+}
+
+void TestWordLink::exportSendsThreeCommands()
+{
+    QFETCH(QString, exportSize);
+    QFETCH(QByteArray, first);
+    startPeer();
+    startProgram("[ExportFont]\nFont=System\nSize=12\n[BaseFont]\nFont=Arial\nSize=10\n");
+    box("ExportSizeComboBox")->setEditText(exportSize);
+    exportPhrase("qw\xE9");
+    const quint64 id = 1;
+    QTRY_COMPARE(calls(u"Execute"_s),
+                 (QStringList{peer::executeLine(id, first + '\0'),
+                              peer::executeLine(id, QByteArray("[EditPaste]", 12)),
+                              peer::executeLine(id, QByteArray("[Font \"Arial\",10]", 18))}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"qw\u00E9"_s);
+    QTRY_VERIFY(m_program->main->isMinimized());
+}
+
+void TestWordLink::linkWhileOpenDoesNothing()
+{
+    startPeer();
+    startProgram();
+    m_program->main->findChild<QAction*>(u"Link1"_s)->trigger();
+    QTest::mouseClick(m_program->main->findChild<QWidget*>(u"SpeedButton1"_s), Qt::LeftButton);
+    QTest::qWait(100);
+    QCOMPARE(calls(u"Connect"_s).size(), 1);
+}
+
+void TestWordLink::exitEndsTheConversation()
+{
+    startPeer();
+    startProgram();
+    m_program->main->findChild<QAction*>(u"Exit1"_s)->trigger();
+    QTRY_COMPARE(calls(u"Disconnect"_s), QStringList(u"Disconnect 1"_s));
+    QVERIFY(!conversation()->isOpen());
+}
+
+// A word processor that never answers: export returns at once and the
+// window keeps running its events.
+void TestWordLink::exportNeverWaitsForTheWordProcessor()
+{
+    startPeer({u"--hang-execute"_s});
+    startProgram();
+    QElapsedTimer gap;
+    qint64 longest = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, gap.restart());
+    });
+    gap.start();
+    ticker.start(10);
+    exportPhrase("abc");
+    QTRY_COMPARE(calls(u"Execute"_s).size(), 3);
+    QTest::qWait(300);
+    QVERIFY2(longest < 100, qPrintable(QString::number(longest)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"abc"_s);
+}
+
+// The word processor quits after the third command: the conversation ends;
+// the next Link connects to the new one.
+void TestWordLink::linkAfterTheWordProcessorQuit()
+{
+    startPeer({u"--quit-after"_s, u"3"_s});
+    startProgram();
+    exportPhrase("abc");
+    QTRY_VERIFY(!conversation()->isOpen());
+    startPeer();
+    m_program->main->findChild<QAction*>(u"Link1"_s)->trigger();
+    QVERIFY(conversation()->isOpen());
+    QCOMPARE(calls(u"Connect"_s).size(), 2);
+    exportPhrase("d");
+    QTRY_COMPARE(calls(u"Execute"_s).size(), 6);
+}
+
+QTEST_MAIN(TestWordLink)
+#include "tst_wordlink.moc"
