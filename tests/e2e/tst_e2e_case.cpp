@@ -253,8 +253,10 @@ void TestEndToEndCase::autoRepeatStepsBackOnce()
     if (QTest::currentTestFailed())
         return;
 
+    // Down for about 600 ms (the settle time included): repeats come at 300
+    // and 500 ms, the release halfway to the next one.
     keys(u"keydown"_s, {u"a"_s});
-    QTest::qWait(600);
+    QTest::qWait(600 - Settle);
     keys(u"keyup"_s, {u"a"_s});
     keys(u"key"_s, {u"b"_s});
 
