@@ -268,6 +268,9 @@ QMimeData* PhraseBox::createMimeDataFromSelection() const
     for (char byte : bytes)
         text.append(CodePage::ansiChar(uchar(byte)));
     auto* data = new QMimeData;
+    // A Unicode reader gets the Windows-1252 reading of the bytes; a reader
+    // that asks for the code page gets the bytes themselves.
     data->setText(text);
+    data->setData(QStringLiteral("text/plain;charset=windows-1252"), bytes);
     return data;
 }

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +119,8 @@ void TestExport::exportsToTheClipboard()
     memo()->setSelStart(0);
     m_main->findChild<QAction*>(u"Export1"_s)->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(u"text/plain;charset=windows-1252"_s),
+             phrase);
     QCOMPARE(memo()->text(), QByteArray());
     QTRY_VERIFY(m_main->isMinimized());
     QVERIFY(m_warnings.isEmpty());
