@@ -95,12 +95,7 @@ void TestEndToEndCase::start(bool rightToLeft)
         settings.write("[RightToLeft]\nChecked=1\n");
     }
     m_program = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_CONFIG_HOME"_s, m_config->path());
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    m_program->setProcessEnvironment(env);
-    m_program->start(QStringLiteral(ORVALIS_BINARY), {});
-    QVERIFY(m_program->waitForStarted());
+    QVERIFY(e2e::startProgram(*m_program, m_config->path()));
 
     const e2e::MainWindow window = e2e::findMainWindow();
     QVERIFY2(!window.id.isEmpty(), "the main window did not appear");

@@ -29,12 +29,7 @@ void TestEndToEndExport::exportReachesTheWordProcessor()
     QGuiApplication::clipboard()->setText(u"before"_s);
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_CONFIG_HOME"_s, dir.path());
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(ORVALIS_BINARY), {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(e2e::startProgram(program, dir.path()));
     const auto stop = qScopeGuard([&program] {
         program.kill();
         program.waitForFinished(5000);

@@ -36,12 +36,7 @@ void TestEndToEnd::clickKeysAndExit()
 {
     QTemporaryDir config;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"XDG_CONFIG_HOME"_s, config.path());
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(ORVALIS_BINARY), {});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(e2e::startProgram(program, config.path()));
 
     const e2e::MainWindow window = e2e::findMainWindow();
     QVERIFY2(!window.id.isEmpty(), "the main window did not appear");

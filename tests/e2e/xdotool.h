@@ -1,7 +1,8 @@
 #pragma once
 
-// What the end-to-end tests share: xdotool, which drives the X server as a
-// user's mouse and keyboard would, and the way to the program's main window.
+// What the end-to-end tests share: the program started as a user starts it,
+// xdotool, which drives the X server as a user's mouse and keyboard would,
+// and the way to the program's main window.
 
 #include <QProcess>
 #include <QStringList>
@@ -26,6 +27,18 @@ struct MainWindow {
     // bar.
     int clientTop() const { return height - 419; }
 };
+
+// Starts the real program on this X display with its settings in the given
+// folder; true once it runs.
+inline bool startProgram(QProcess& program, const QString& configFolder)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ORVALIS_BINARY), {});
+    return program.waitForStarted();
+}
 
 // Waits for the main window to be shown and measures it.
 inline MainWindow findMainWindow()
