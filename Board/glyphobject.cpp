@@ -50,7 +50,7 @@ void GlyphObject::insert(QTextCursor& cursor, const QString& text)
     const QTextCharFormat plain;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isHidden(text.at(i)))
+        if (!GlyphPainter::isHidden(text.at(i)))
             continue;
         cursor.insertText(text.mid(start, i - start), plain);
         cursor.insertText(QString(QChar::ObjectReplacementCharacter), objectFormat(text.at(i)));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "glyphpainter.h"
-
 #include <QObject>
 #include <QTextObjectInterface>
 
@@ -24,8 +22,6 @@ public:
     // none.
     explicit GlyphObject(QWidget* widget);
 
-    // Whether the layout would hide the character.
-    static bool isHidden(QChar c) { return GlyphPainter::isHidden(c); }
     // The character an object of this kind stands for, at the document
     // position of its U+FFFC; a null character for any other position.
     static QChar characterAt(const QTextDocument* document, int position);

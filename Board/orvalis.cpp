@@ -350,36 +350,46 @@ void TOrvalis::LowerClick()
     relabel(false);
 }
 
+// Every trigger but the case buttons relabels first and checks second; the
+// check of a button that is already checked does nothing.
+void TOrvalis::switchToUpper()
+{
+    UpperClick();
+    ui->Upper->setChecked(true);
+}
+
+void TOrvalis::switchToLower()
+{
+    LowerClick();
+    ui->Lower->setChecked(true);
+}
+
 void TOrvalis::RightMouseButtonDown(QObject*, Qt::MouseButton button)
 {
     if (button != Qt::RightButton)
         return;
-    UpperClick();
-    ui->Upper->setChecked(true);
+    switchToUpper();
 }
 
 void TOrvalis::RightMouseButtonUp(QObject*, Qt::MouseButton button)
 {
     if (button != Qt::RightButton)
         return;
-    LowerClick();
-    ui->Lower->setChecked(true);
+    switchToLower();
 }
 
 void TOrvalis::FormKeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     if (key != VirtualKey::Shift)
         return;
-    UpperClick();
-    ui->Upper->setChecked(true);
+    switchToUpper();
 }
 
 void TOrvalis::FormKeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     if (key != VirtualKey::Shift)
         return;
-    LowerClick();
-    ui->Lower->setChecked(true);
+    switchToLower();
 }
 
 void TOrvalis::AddToPhrase(QAbstractButton* caseButton, QCheckBox* directionBox, uchar shifted,
@@ -414,20 +424,16 @@ void TOrvalis::RightToLeftCheckBoxClick()
 void TOrvalis::OutputMemo1KeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     m_rules.caretXBefore = qint16(ui->OutputMemo1->caretX());
-    if (key == VirtualKey::Shift) {
-        UpperClick();
-        ui->Upper->setChecked(true);
-    }
+    if (key == VirtualKey::Shift)
+        switchToUpper();
     if (ui->RightToLeftCheckBox->isChecked())
         m_rules.rightToLeftKeyDown(*ui->OutputMemo1, key);
 }
 
 void TOrvalis::OutputMemo1KeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
-    if (key == VirtualKey::Shift) {
-        LowerClick();
-        ui->Lower->setChecked(true);
-    }
+    if (key == VirtualKey::Shift)
+        switchToLower();
     if (ui->RightToLeftCheckBox->isChecked())
         m_rules.rightToLeftKeyUp(*ui->OutputMemo1, key);
 }
@@ -503,7 +509,7 @@ void TOrvalis::ChangeWPFont1Click()
 void TOrvalis::SpeedButton2Click()
 {
     PhraseBox* memo = ui->OutputMemo1;
-    if (memo->text().isEmpty()) {
+    if (memo->document()->isEmpty()) {
         MessageDlg::warning(QStringLiteral("Warning"),
                             QStringLiteral("You cannot export without a phase to send!"));
         return;

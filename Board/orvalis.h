@@ -105,6 +105,8 @@ private:
     void connectMenu();
     void routeKeys();
     void relabel(bool upper);
+    void switchToUpper();
+    void switchToLower();
     void fillFontBar();
     void setMemoPointSize(int points);
 

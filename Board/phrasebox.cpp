@@ -1,6 +1,7 @@
 #include "phrasebox.h"
 
 #include "glyphobject.h"
+#include "glyphpainter.h"
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -20,7 +21,7 @@ bool typesText(const QKeyEvent* event)
     if (text.isEmpty() || (event->modifiers() & Qt::ControlModifier))
         return false;
     return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c.isPrint() || GlyphObject::isHidden(c); });
+                       [](QChar c) { return c.isPrint() || GlyphPainter::isHidden(c); });
 }
 
 // A laid-out line of the document: its first position and its end (before any
@@ -135,8 +136,13 @@ QByteArray PhraseBox::selText() const
 void PhraseBox::setSelText(const QByteArray& text)
 {
     const qsizetype zero = text.indexOf('\0');
+    insertAtCaret(m_page.toText(zero < 0 ? text : text.left(zero)));
+}
+
+void PhraseBox::insertAtCaret(const QString& pageChars)
+{
     QTextCursor cursor = textCursor();
-    GlyphObject::insert(cursor, m_page.toText(zero < 0 ? text : text.left(zero)));
+    GlyphObject::insert(cursor, pageChars);
     setTextCursor(cursor);
 }
 
@@ -241,9 +247,7 @@ void PhraseBox::keyPressEvent(QKeyEvent* event)
         QTextEdit::keyPressEvent(event);
         return;
     }
-    QTextCursor cursor = textCursor();
-    GlyphObject::insert(cursor, pageText(event->text()));
-    setTextCursor(cursor);
+    insertAtCaret(pageText(event->text()));
     event->accept();
 }
 
@@ -254,9 +258,7 @@ bool PhraseBox::canInsertFromMimeData(const QMimeData* source) const
 
 void PhraseBox::insertFromMimeData(const QMimeData* source)
 {
-    QTextCursor cursor = textCursor();
-    GlyphObject::insert(cursor, pageText(source->text()));
-    setTextCursor(cursor);
+    insertAtCaret(pageText(source->text()));
 }
 
 QMimeData* PhraseBox::createMimeDataFromSelection() const

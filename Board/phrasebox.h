@@ -42,6 +42,9 @@ protected:
 private:
     int length() const;
     QString pageChars(int from, int to) const;
+    // Replaces the selection (or inserts at the caret) and puts the caret
+    // after the new characters.
+    void insertAtCaret(const QString& pageChars);
     QString pageText(const QString& ansiText) const;
     void applyAlignment();
 

@@ -34,23 +34,25 @@ const QList<std::pair<const char*, QColor>> Colors = {
     {"Aqua", QColor(0, 255, 255)},     {"White", QColor(255, 255, 255)},
 };
 
+QIcon swatch(const QColor& color)
+{
+    QPixmap picture(16, 12);
+    picture.fill(color);
+    return QIcon(picture);
+}
+
 QComboBox* colorBox(const QColor& current, QWidget* parent)
 {
     auto* box = new QComboBox(parent);
-    for (const auto& [name, color] : Colors) {
-        QPixmap swatch(16, 12);
-        swatch.fill(color);
-        box->addItem(QIcon(swatch), QString::fromLatin1(name), color);
-    }
+    for (const auto& [name, color] : Colors)
+        box->addItem(swatch(color), QString::fromLatin1(name), color);
     const int index = box->findData(current);
     if (index >= 0) {
         box->setCurrentIndex(index);
     } else {
         // A colour of its own (from the settings of another program) stays
         // on offer.
-        QPixmap swatch(16, 12);
-        swatch.fill(current);
-        box->insertItem(0, QIcon(swatch), current.name(), current);
+        box->insertItem(0, swatch(current), current.name(), current);
         box->setCurrentIndex(0);
     }
     return box;

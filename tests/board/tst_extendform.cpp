@@ -4,6 +4,7 @@
 
 #include "codelist.h"
 #include "extendform.h"
+#include "mainwindow.h"
 #include "orvalis.h"
 #include "phrasebox.h"
 #include "settings.h"
@@ -80,14 +81,8 @@ void TestExtendForm::cleanup()
 void TestExtendForm::start(const QByteArray& settings)
 {
     m_program.reset();
-    QVERIFY(QDir(m_dir.path()).mkpath(u"orvalis"_s));
-    QFile file(m_dir.filePath(u"orvalis/kvt.ini"_s));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(settings);
-    file.close();
-    m_program = startProgram();
-    showProgram(*m_program);
-    QVERIFY(QTest::qWaitForWindowActive(m_program->main.get()));
+    m_program = startProgramWith(m_dir.path(), settings);
+    QVERIFY(m_program);
 }
 
 void TestExtendForm::whileOpen(const std::function<void()>& steps)

@@ -2,7 +2,10 @@
 
 #include "orvalis.h"
 #include "settings.h"
+#include "startup.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <memory>
@@ -18,4 +21,23 @@ inline std::unique_ptr<TOrvalis> showMainWindow(const StoredSettings& settings)
     if (!QTest::qWaitForWindowActive(window.get()))
         return nullptr;
     return window;
+}
+
+// The whole program as main() starts it, reading the given kvt.ini from the
+// settings folder under configHome, shown and active. Null if the file could
+// not be written or the window never became active.
+inline std::unique_ptr<Program> startProgramWith(const QString& configHome,
+                                                 const QByteArray& settingsFile)
+{
+    QFile file(configHome + QStringLiteral("/orvalis/kvt.ini"));
+    if (!QDir(configHome).mkpath(QStringLiteral("orvalis")) ||
+        !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(settingsFile) != settingsFile.size())
+        return nullptr;
+    file.close();
+    std::unique_ptr<Program> program = startProgram();
+    showProgram(*program);
+    if (!QTest::qWaitForWindowActive(program->main.get()))
+        return nullptr;
+    return program;
 }

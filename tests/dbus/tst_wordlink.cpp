@@ -1,6 +1,7 @@
 // The program's link to the word processor and its export, against the test
 // peer on a private session bus: what the peer receives, byte for byte.
 #include "ddeclientconv.h"
+#include "mainwindow.h"
 #include "orvalis.h"
 #include "peerprocess.h"
 #include "phrasebox.h"
@@ -78,14 +79,8 @@ void TestWordLink::startPeer(const QStringList& options)
 
 void TestWordLink::startProgram(const QByteArray& settings)
 {
-    QVERIFY(QDir(m_dir.path()).mkpath(u"orvalis"_s));
-    QFile file(m_dir.filePath(u"orvalis/kvt.ini"_s));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(settings);
-    file.close();
-    m_program = ::startProgram();
-    showProgram(*m_program);
-    QVERIFY(QTest::qWaitForWindowActive(m_program->main.get()));
+    m_program = startProgramWith(m_dir.path(), settings);
+    QVERIFY(m_program);
 }
 
 void TestWordLink::exportPhrase(const QByteArray& phrase)
@@ -158,9 +153,8 @@ void TestWordLink::exportNeverWaitsForTheWordProcessor()
     QElapsedTimer gap;
     qint64 longest = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longest = std::max(longest, gap.restart()); });
     gap.start();
     ticker.start(10);
     exportPhrase("abc");
