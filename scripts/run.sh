@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build -j"$(nproc)"
-exec build/app/orvalis "$@"
+# The companion just built comes first, whatever "word" PATH holds.
+PATH="$PWD/build/libexec/orvalis:$PATH" exec build/app/orvalis "$@"

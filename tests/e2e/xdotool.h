@@ -4,6 +4,8 @@
 // xdotool, which drives the X server as a user's mouse and keyboard would,
 // and the way to the program's main window.
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -29,10 +31,20 @@ struct MainWindow {
 };
 
 // Starts the real program on this X display with its settings in the given
-// folder; true once it runs.
-inline bool startProgram(QProcess& program, const QString& configFolder)
+// folder; true once it runs. The "word" it may launch is the given one, found
+// first on PATH; by default one that gives up at once, so that the program
+// never reaches the real companion of the build.
+inline bool startProgram(QProcess& program, const QString& configFolder,
+                         const QString& word = QStringLiteral("/bin/false"))
 {
+    const QString bin = configFolder + QStringLiteral("/bin");
+    if (!QDir().mkpath(bin))
+        return false;
+    QFile::remove(bin + QStringLiteral("/word"));
+    if (!QFile::link(word, bin + QStringLiteral("/word")))
+        return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), bin + u':' + env.value(QStringLiteral("PATH")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(env);

@@ -1,0 +1,105 @@
+// The word processor companion: serves the "Winword" conversation on the
+// session bus and carries its commands out in LibreOffice Writer. It opens no
+// window; it runs until it is told to stop (SIGTERM, SIGINT, SIGHUP).
+#include "commandrunner.h"
+#include "wordserver.h"
+#include "writer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int stopSignalPipe[2] = {-1, -1};
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopSignalPipe[1], &byte, 1);
+}
+
+// A stop signal reaches the event loop as a readable socket.
+bool catchStopSignals(QObject* context, std::function<void()> stop)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, stopSignalPipe) != 0)
+        return false;
+    auto* notifier = new QSocketNotifier(stopSignalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context,
+                     [notifier, stop = std::move(stop)] {
+                         notifier->setEnabled(false);
+                         stop();
+                     });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    return true;
+}
+
+OfficeOptions officeOptions(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Carries out the word processor commands of Orvalis in LibreOffice Writer."_s);
+    parser.addHelpOption();
+    const QCommandLineOption office(u"office"_s, u"The office program to start."_s,
+                                    u"program"_s, u"soffice"_s);
+    const QCommandLineOption profile(u"profile"_s,
+                                     u"The office's user profile, as a file: URL."_s, u"url"_s);
+    const QCommandLineOption option(u"office-option"_s,
+                                    u"One more option for an office that is started."_s,
+                                    u"option"_s);
+    parser.addOptions({office, profile, option});
+    parser.process(app);
+    OfficeOptions options;
+    options.program = parser.value(office);
+    options.profileUrl = parser.value(profile);
+    options.extraArguments = parser.values(option);
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"word"_s);
+    const OfficeOptions options = officeOptions(app);
+
+    CommandRunner runner([options] { return std::make_unique<Writer>(options); });
+    WordServer server(runner, QDBusConnection::sessionBus());
+    switch (server.start()) {
+    case WordServer::Start::Serving:
+        break;
+    case WordServer::Start::NameTaken:
+        std::fputs("word: another companion is serving Winword already\n", stderr);
+        return 0;
+    case WordServer::Start::Failed:
+        std::fputs("word: cannot serve Winword on the session bus\n", stderr);
+        return 1;
+    }
+
+    catchStopSignals(&app, [&server] {
+        server.stop();
+        // Once the goodbyes are on their way.
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    });
+    QCoreApplication::exec();
+
+    // An office that is still starting may hold the runner up; nothing of
+    // ours is left to lose then.
+    if (!runner.stop(3000))
+        ::_exit(0);
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <variant>
+
+// The two WordBasic statements the companion carries out.
+//
+// [Font "name",size] sets the font at the insertion point. The size is in
+// points and may have decimals; a size that is no number leaves the size as
+// it was, and then there is none here.
+struct FontCommand {
+    QString name;
+    std::optional<double> points;
+
+    friend bool operator==(const FontCommand&, const FontCommand&) = default;
+};
+
+// [EditPaste] inserts the clipboard's text at the insertion point.
+struct EditPaste {
+    friend bool operator==(const EditPaste&, const EditPaste&) = default;
+};
+
+using WordCommand = std::variant<FontCommand, EditPaste>;
+
+// One execute transaction's text: one or more bracketed statements, and
+// nothing else but blanks around them. Anything the parser does not know in
+// full gives none, so that nothing of it is carried out.
+std::optional<QList<WordCommand>> parseWordCommands(QStringView text);

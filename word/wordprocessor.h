@@ -1,0 +1,26 @@
+#pragma once
+
+#include "wordcommand.h"
+
+#include <optional>
+
+// What carries the commands out in a word processor. All calls come from one
+// thread, one at a time, and a call may take a while (the word processor may
+// have to be started first). Each returns whether it was carried out.
+class WordProcessor {
+public:
+    virtual ~WordProcessor() = default;
+
+    // Makes sure there is a document to work on, starting the word processor
+    // if need be.
+    virtual bool prepare() = 0;
+
+    // Sets the font at the insertion point, for what is typed there next.
+    virtual bool setFont(const FontCommand& font) = 0;
+
+    // Inserts the clipboard's text at the insertion point, in place of a
+    // selection, in the given font (none: in the font of the text around it,
+    // and a font without a size keeps the size around it), and leaves the
+    // insertion point after it.
+    virtual bool paste(const std::optional<FontCommand>& font) = 0;
+};

@@ -1,0 +1,153 @@
+#include "wordserver.h"
+
+#include "codepage.h"
+#include "wordserveradaptor.h"
+
+#include <QDBusConnectionInterface>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString objectPath = u"/org/orvalis/DDE"_s;
+const QString notProcessed = u"org.orvalis.DDE.Error.NotProcessed"_s;
+const QString noConversation = u"org.orvalis.DDE.Error.NoConversation"_s;
+const QString refused = u"org.orvalis.DDE.Error.Refused"_s;
+
+// The transaction's data is the command's text and one zero byte; none when it
+// is anything else.
+std::optional<QString> commandText(const QByteArray& data)
+{
+    if (data.isEmpty() || data.size() > WordServer::maxTransactionBytes || !data.endsWith('\0'))
+        return std::nullopt;
+    const QByteArrayView text = QByteArrayView(data).chopped(1);
+    if (text.contains('\0'))
+        return std::nullopt;
+    QString decoded;
+    decoded.reserve(text.size());
+    for (char byte : text)
+        decoded.append(CodePage::ansiChar(uchar(byte)));
+    return decoded;
+}
+
+} // namespace
+
+WordServer::WordServer(CommandRunner& runner, QDBusConnection bus, QObject* parent)
+    : QObject(parent), m_runner(runner), m_bus(std::move(bus)),
+      m_clients(QString(), m_bus, QDBusServiceWatcher::WatchForUnregistration)
+{
+    new WordServerAdaptor(this);
+    connect(&m_runner, &CommandRunner::finished, this, &WordServer::answer);
+    connect(&m_clients, &QDBusServiceWatcher::serviceUnregistered, this,
+            &WordServer::clientLeft);
+}
+
+WordServer::Start WordServer::start(const QString& service)
+{
+    if (!m_bus.isConnected() || !m_bus.registerObject(objectPath, this))
+        return Start::Failed;
+    const QString name = u"org.orvalis.DDE."_s + service;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        m_bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                           QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid())
+        return Start::Failed;
+    if (reply.value() != QDBusConnectionInterface::ServiceRegistered)
+        return Start::NameTaken;
+    m_name = name;
+    return Start::Serving;
+}
+
+void WordServer::stop()
+{
+    QList<qulonglong> open = m_conversations.keys();
+    std::sort(open.begin(), open.end());
+    for (qulonglong conversation : std::as_const(open))
+        Q_EMIT Disconnected(conversation);
+    m_conversations.clear();
+    m_conversationsOf.clear();
+    if (!m_name.isEmpty())
+        m_bus.unregisterService(m_name);
+    m_name.clear();
+}
+
+qulonglong WordServer::Connect(const QString& topic)
+{
+    // Word's own topic for commands is "System"; no topic means the same.
+    if (!topic.isEmpty() && topic.compare(u"System"_s, Qt::CaseInsensitive) != 0) {
+        refuse(refused, u"No such topic"_s);
+        return 0;
+    }
+    const QString client = message().service();
+    int& count = m_conversationsOf[client];
+    if (count >= maxConversationsPerClient) {
+        refuse(refused, u"Too many conversations"_s);
+        return 0;
+    }
+    if (count++ == 0)
+        m_clients.addWatchedService(client);
+    const qulonglong conversation = m_nextConversation++;
+    m_conversations.insert(conversation, client);
+    // The word processor comes up while the client goes on.
+    m_runner.prepare();
+    return conversation;
+}
+
+void WordServer::Execute(qulonglong conversation, const QByteArray& data)
+{
+    if (!ownsConversation(conversation)) {
+        refuse(noConversation, u"No such conversation"_s);
+        return;
+    }
+    const std::optional<QString> text = commandText(data);
+    std::optional<QList<WordCommand>> commands;
+    if (text)
+        commands = parseWordCommands(*text);
+    if (!commands || m_waiting.size() >= maxWaitingTransactions) {
+        refuse(notProcessed, u"Not carried out"_s);
+        return;
+    }
+    setDelayedReply(true);
+    const quint64 ticket = m_nextTicket++;
+    m_waiting.insert(ticket, message());
+    m_runner.run(ticket, std::move(*commands));
+}
+
+void WordServer::Disconnect(qulonglong conversation)
+{
+    if (!ownsConversation(conversation))
+        return;
+    const QString client = m_conversations.take(conversation);
+    if (--m_conversationsOf[client] == 0) {
+        m_conversationsOf.remove(client);
+        m_clients.removeWatchedService(client);
+    }
+}
+
+bool WordServer::ownsConversation(qulonglong conversation) const
+{
+    const auto it = m_conversations.constFind(conversation);
+    return it != m_conversations.cend() && *it == message().service();
+}
+
+void WordServer::answer(quint64 ticket, bool carriedOut)
+{
+    const QDBusMessage call = m_waiting.take(ticket);
+    if (call.type() != QDBusMessage::MethodCallMessage)
+        return;
+    m_bus.send(carriedOut ? call.createReply()
+                          : call.createErrorReply(notProcessed, u"Not carried out"_s));
+}
+
+// Its conversations end with it; what it sent before is still carried out.
+void WordServer::clientLeft(const QString& client)
+{
+    m_clients.removeWatchedService(client);
+    m_conversationsOf.remove(client);
+    m_conversations.removeIf([&client](const auto& entry) { return entry.value() == client; });
+}
+
+void WordServer::refuse(const QString& error, const QString& text)
+{
+    sendErrorReply(error, text);
+}

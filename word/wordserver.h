@@ -1,0 +1,63 @@
+#pragma once
+
+#include "commandrunner.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+// The word processor's side of the DDE conversation on the session bus: it
+// grants conversations, takes execute transactions and hands what it parsed
+// to the command runner, and answers each transaction once it has been
+// carried out, so that the bus is never held up.
+//
+// A conversation belongs to the bus connection that opened it: no other
+// client can execute on it or end it.
+class WordServer : public QObject, protected QDBusContext {
+    Q_OBJECT
+public:
+    // What one client or all of them may have in hand at a time.
+    static constexpr int maxConversationsPerClient = 1000;
+    static constexpr int maxWaitingTransactions = 20000;
+    // Far above the longest command the program sends.
+    static constexpr int maxTransactionBytes = 4096;
+
+    WordServer(CommandRunner& runner, QDBusConnection bus, QObject* parent = nullptr);
+
+    enum class Start { Serving, NameTaken, Failed };
+    // Serves the object, then takes the service's bus name.
+    Start start(const QString& service = QStringLiteral("Winword"));
+    // Ends every conversation, telling its client, and gives the name up.
+    void stop();
+
+    qsizetype conversationCount() const { return m_conversations.size(); }
+
+public Q_SLOTS:
+    qulonglong Connect(const QString& topic);
+    void Execute(qulonglong conversation, const QByteArray& data);
+    void Disconnect(qulonglong conversation);
+
+Q_SIGNALS:
+    void Disconnected(qulonglong conversation);
+
+private:
+    bool ownsConversation(qulonglong conversation) const;
+    void answer(quint64 ticket, bool carriedOut);
+    void clientLeft(const QString& client);
+    void refuse(const QString& error, const QString& text);
+
+    CommandRunner& m_runner;
+    QDBusConnection m_bus;
+    QString m_name;
+    QDBusServiceWatcher m_clients;
+    // Conversation id to the unique bus name of its client.
+    QHash<qulonglong, QString> m_conversations;
+    QHash<QString, int> m_conversationsOf;
+    qulonglong m_nextConversation = 1;
+    QHash<quint64, QDBusMessage> m_waiting;
+    quint64 m_nextTicket = 1;
+};
