@@ -4,8 +4,10 @@
 # otherwise it prints the one apt-get line to run and fails.
 set -euo pipefail
 
+# The word processor companion builds against LibreOffice's UNO SDK and drives
+# LibreOffice Writer.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          fonts-liberation fonts-urw-base35)
+          fonts-liberation fonts-urw-base35 libreoffice-writer libreoffice-dev)
 if [[ "${1:-}" == test ]]; then
     packages+=(xvfb xauth xdotool dbus)
 fi
