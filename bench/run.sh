@@ -3,7 +3,8 @@
 # clicks) and the keyboard (300 key face size changes, 20 at each extreme size
 # from the settings, 500 right-to-left accent strokes), then the export (500
 # exports each against a word processor that answers, one that never answers
-# and none). Each run has a session bus of its own, so that no word processor
+# and none), then the companion with LibreOffice Writer (how soon it owns its
+# name, the first export while the office starts, 100 exports in a row). Each run has a session bus of its own, so that no word processor
 # of the user's answers.
 # Usage: bench/run.sh [build folder, default build-bench]
 set -euo pipefail
@@ -12,7 +13,8 @@ build=${1:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 # The tests are configured for the export's word processor stand-in only.
 cmake --build "$build" -j"$(nproc)" \
-    --target bench_frame bench_keyboard bench_export orvalis_test_peer >/dev/null
+    --target bench_frame bench_keyboard bench_export bench_companion orvalis_test_peer word \
+    >/dev/null
 export XDG_CONFIG_HOME=$(mktemp -d)
 screen() { dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" "$@" 2>/dev/null; }
 run() { screen "$build/bench/bench_frame" "$@"; }
@@ -25,3 +27,4 @@ for font in "Liberation Serif" "Standard Symbols PS"; do
 done
 keyboard accent 500
 for case in answering hanging none; do screen "$build/bench/bench_export" "$case" 500; done
+screen "$build/bench/bench_companion" "$build/libexec/orvalis/word" 100

@@ -1,0 +1,245 @@
+// The companion program as the word processor's service: `word` itself on the
+// test's session bus, carrying exports out in a real LibreOffice Writer on a
+// profile of the test's own, checked through a bridge of the test's own
+// (officeprobe.h). This process owns the clipboard the office pastes from.
+#include "officeprobe.h"
+#include "writer.h"
+
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCall>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString serviceName = u"org.orvalis.DDE.Winword"_s;
+const QString objectPath = u"/org/orvalis/DDE"_s;
+const QString interfaceName = u"org.orvalis.DDE.Server"_s;
+const QString notProcessed = u"org.orvalis.DDE.Error.NotProcessed"_s;
+constexpr int officeTimeoutMs = 90000;
+
+const FontCommand exportFont{u"Standard Symbols PS"_s, 14};
+const FontCommand wordProcessorFont{u"Liberation Serif"_s, 10};
+
+QByteArray fontCommand(const FontCommand& font)
+{
+    return "[Font \"" + font.name.toLatin1() + "\"," + QByteArray::number(*font.points) + ']';
+}
+
+QDBusPendingCall call(const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
+    message.setArguments(arguments);
+    return QDBusConnection::sessionBus().asyncCall(message, officeTimeoutMs);
+}
+
+// Our event loop keeps the clipboard served while the office reads it.
+QString outcome(const QDBusPendingCall& pending)
+{
+    if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, officeTimeoutMs))
+        return u"no answer"_s;
+    return pending.isError() ? pending.error().name() : u"done"_s;
+}
+
+class SignalLog : public QObject {
+    Q_OBJECT
+public:
+    QList<qulonglong> ended;
+public Q_SLOTS:
+    void disconnected(qulonglong conversation) { ended << conversation; }
+};
+
+} // namespace
+
+class TestCompanion : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void theFirstExportStartsTheOffice();
+    void refusedCommandsLeaveTheDocumentAlone_data();
+    void refusedCommandsLeaveTheDocumentAlone();
+    void anExportAfterTheOfficeWasClosed();
+    void aSecondCompanionLeavesTheFirst();
+    void stoppingSaysGoodbyeAndLeavesTheOffice();
+
+private:
+    bool startCompanion(QProcess& word);
+    qulonglong connect();
+    QStringList exportPhrase(qulonglong conversation, const QString& phrase);
+    bool reachOffice();
+    QString document();
+
+    QTemporaryDir m_profile;
+    QString m_profileUrl;
+    QProcess m_word;
+    qulonglong m_conversation = 0;
+    probe::Office m_office;
+};
+
+void TestCompanion::initTestCase()
+{
+    QVERIFY(m_profile.isValid());
+    m_profileUrl = QUrl::fromLocalFile(m_profile.path()).toString();
+    QVERIFY(probe::officeProcesses(m_profile.path()).isEmpty());
+    QVERIFY(startCompanion(m_word));
+}
+
+void TestCompanion::cleanupTestCase()
+{
+    m_office.disconnect();
+    m_word.kill();
+    m_word.waitForFinished(5000);
+    probe::kill(probe::officeProcesses(m_profile.path()));
+}
+
+bool TestCompanion::startCompanion(QProcess& word)
+{
+    word.setProcessChannelMode(QProcess::ForwardedChannels);
+    word.start(QStringLiteral(ORVALIS_WORD),
+               {u"--profile"_s, m_profileUrl, u"--office-option=--norestore"_s,
+                u"--office-option=--nologo"_s, u"--office-option=--nolockcheck"_s,
+                u"--office-option=--nodefault"_s});
+    return word.waitForStarted();
+}
+
+qulonglong TestCompanion::connect()
+{
+    if (!QTest::qWaitFor([] {
+            return QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName)
+                .value();
+        }))
+        return 0;
+    QDBusPendingReply<qulonglong> granted = call(u"Connect"_s, {QString()});
+    return outcome(granted) == u"done"_s ? granted.value() : 0;
+}
+
+// The three commands of an export, as the program sends them; the outcome of
+// each.
+QStringList TestCompanion::exportPhrase(qulonglong conversation, const QString& phrase)
+{
+    QGuiApplication::clipboard()->setText(phrase);
+    QList<QDBusPendingCall> calls;
+    for (const QByteArray& command :
+         {fontCommand(exportFont), QByteArray("[EditPaste]"), fontCommand(wordProcessorFont)})
+        calls << call(u"Execute"_s, {QVariant::fromValue(conversation), command + '\0'});
+    QStringList outcomes;
+    for (const QDBusPendingCall& pending : calls)
+        outcomes << outcome(pending);
+    return outcomes;
+}
+
+bool TestCompanion::reachOffice()
+{
+    m_office.disconnect();
+    return QTest::qWaitFor([this] { return m_office.connect(Writer::pipeName(m_profileUrl)); },
+                           officeTimeoutMs);
+}
+
+// The current document, the export font in braces.
+QString TestCompanion::document()
+{
+    try {
+        const probe::Document current = m_office.currentDocument();
+        if (!current.is())
+            return u"no document"_s;
+        return probe::describe(current, exportFont, wordProcessorFont);
+    } catch (const css::uno::Exception& e) {
+        return u"no office: "_s + toQString(e.Message);
+    }
+}
+
+void TestCompanion::theFirstExportStartsTheOffice()
+{
+    m_conversation = connect();
+    QVERIFY(m_conversation != 0);
+    const QStringList done{u"done"_s, u"done"_s, u"done"_s};
+    QCOMPARE(exportPhrase(m_conversation, u"abg\u00e9"_s), done);
+    QVERIFY(reachOffice());
+    QCOMPARE(m_office.textDocuments().size(), 1);
+    QCOMPARE(document(), u"{abg\u00e9}|"_s);
+
+    // What the user types next is in the word processor font.
+    probe::type(m_office.context(), m_office.currentDocument(), u"xy"_s);
+    QCOMPARE(document(), u"{abg\u00e9}xy|"_s);
+    QCOMPARE(exportPhrase(m_conversation, u"d"_s), done);
+    QCOMPARE(document(), u"{abg\u00e9}xy{d}|"_s);
+}
+
+void TestCompanion::refusedCommandsLeaveTheDocumentAlone_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("unknown command") << QByteArray("[FileClose 2]\0", 14);
+    QTest::newRow("a macro") << QByteArray("[ToolsMacro .Name = \"AutoExec\", .Run]\0", 39);
+    QTest::newRow("malformed font command") << QByteArray("[Font \"Liberation Sans,12]\0", 27);
+    QTest::newRow("a paste followed by junk") << QByteArray("[EditPaste] rm -rf\0", 19);
+}
+
+void TestCompanion::refusedCommandsLeaveTheDocumentAlone()
+{
+    QFETCH(QByteArray, data);
+    QVERIFY(m_conversation != 0);
+    QGuiApplication::clipboard()->setText(u"never"_s);
+    const QString before = document();
+    QCOMPARE(outcome(call(u"Execute"_s, {QVariant::fromValue(m_conversation), data})),
+             notProcessed);
+    QCOMPARE(document(), before);
+    QCOMPARE(m_office.textDocuments().size(), 1);
+}
+
+void TestCompanion::anExportAfterTheOfficeWasClosed()
+{
+    QVERIFY(m_conversation != 0);
+    const QList<pid_t> office = probe::officeProcesses(m_profile.path());
+    QVERIFY(!office.isEmpty());
+    m_office.terminate();
+    m_office.disconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(probe::officeProcesses(m_profile.path()).isEmpty(), 30000);
+
+    // The conversation is still open; the companion starts the office again.
+    const QStringList done{u"done"_s, u"done"_s, u"done"_s};
+    QCOMPARE(exportPhrase(m_conversation, u"ez"_s), done);
+    QVERIFY(reachOffice());
+    QCOMPARE(document(), u"{ez}|"_s);
+}
+
+void TestCompanion::aSecondCompanionLeavesTheFirst()
+{
+    QProcess second;
+    QVERIFY(startCompanion(second));
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(m_word.state(), QProcess::Running);
+    QCOMPARE(exportPhrase(m_conversation, u"h"_s),
+             (QStringList{u"done"_s, u"done"_s, u"done"_s}));
+    QCOMPARE(document(), u"{ezh}|"_s);
+}
+
+void TestCompanion::stoppingSaysGoodbyeAndLeavesTheOffice()
+{
+    SignalLog log;
+    QVERIFY(QDBusConnection::sessionBus().connect(QString(), objectPath, interfaceName,
+                                                  u"Disconnected"_s, &log,
+                                                  SLOT(disconnected(qulonglong))));
+    m_word.terminate();
+    QVERIFY(m_word.waitForFinished(10000));
+    QCOMPARE(m_word.exitCode(), 0);
+    QTRY_COMPARE(log.ended, QList<qulonglong>{m_conversation});
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName).value());
+    // The office and the document are the user's: still there.
+    QVERIFY(!probe::officeProcesses(m_profile.path()).isEmpty());
+    QCOMPARE(document(), u"{ezh}|"_s);
+}
+
+QTEST_MAIN(TestCompanion)
+#include "tst_companion.moc"

@@ -1,0 +1,356 @@
+// The companion's commands carried out in a real LibreOffice Writer, on a
+// profile of the test's own, checked character by character through a
+// bridge of the test's own (officeprobe.h).
+#include "officeprobe.h"
+#include "writer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const FontCommand surrounding{u"Liberation Sans"_s, 10};
+const QString phraseFont = u"Orvalis Test"_s;
+constexpr int officeTimeoutMs = 60000;
+
+// Writer waits for the office, and the office for our clipboard: the calls
+// run on a thread of their own while our event loop serves the clipboard.
+// Writer's own time limits end them.
+template <typename Call> bool offThread(Call call)
+{
+    std::atomic_bool done = false;
+    bool result = false;
+    std::thread worker([&] {
+        result = call();
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(10);
+    worker.join();
+    return result;
+}
+
+std::optional<double> size(double points)
+{
+    return points > 0 ? std::optional(points) : std::nullopt;
+}
+
+QString withoutCursor(QString text)
+{
+    return text.remove(u'|').remove(u'[').remove(u']');
+}
+
+QString latin1Upper()
+{
+    QString text;
+    for (char16_t c = 0x80; c <= 0xFF; ++c)
+        text += QChar(c);
+    return text;
+}
+
+} // namespace
+
+class tst_Writer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void noOfficeToStart_data();
+    void noOfficeToStart();
+    void startsTheOffice();
+    void paste_data();
+    void paste();
+    void pasteIsOneUndoStep();
+    void fontForTyping_data();
+    void fontForTyping();
+    void officeGoneBetweenPastes_data();
+    void officeGoneBetweenPastes();
+    // Last: the office keeps an owner's list of formats for a while, and that
+    // of an owner with NUL bytes in its text spoils the next paste or two.
+    void noTextOnTheClipboard_data();
+    void noTextOnTheClipboard();
+
+private:
+    probe::Document document(const QString& marked);
+    bool paste(const std::optional<FontCommand>& font);
+    void waitForNoOffice();
+
+    QTemporaryDir m_profile{QDir::tempPath() + u"/tst_writer-XXXXXX"_s};
+    OfficeOptions m_options;
+    std::unique_ptr<Writer> m_writer;
+    probe::Office m_office;
+};
+
+void tst_Writer::initTestCase()
+{
+    QVERIFY(m_profile.isValid());
+    m_options.profileUrl = QUrl::fromLocalFile(m_profile.path()).toString();
+    m_options.extraArguments =
+        QStringList{u"--norestore"_s, u"--nologo"_s, u"--nolockcheck"_s, u"--nodefault"_s};
+    m_options.startTimeoutMs = officeTimeoutMs;
+    m_writer = std::make_unique<Writer>(m_options);
+}
+
+void tst_Writer::cleanupTestCase()
+{
+    m_office.disconnect();
+    m_writer.reset();
+    probe::kill(probe::officeProcesses(m_profile.path()));
+    waitForNoOffice();
+}
+
+// A new document, the current one, written as marked (see probe::Marked) in
+// the surrounding font; the others are closed.
+probe::Document tst_Writer::document(const QString& marked)
+{
+    const probe::Document document = m_office.newDocument();
+    for (const probe::Document& other : m_office.textDocuments()) {
+        if (other != document)
+            probe::Reference<css::util::XCloseable>(other, probe::UNO_QUERY_THROW)->close(true);
+    }
+    probe::setUp(document, marked, surrounding);
+    return document;
+}
+
+bool tst_Writer::paste(const std::optional<FontCommand>& font)
+{
+    return offThread([&] { return m_writer->paste(font); });
+}
+
+void tst_Writer::waitForNoOffice()
+{
+    QVERIFY(QTest::qWaitFor([&] { return probe::officeProcesses(m_profile.path()).isEmpty(); },
+                            officeTimeoutMs));
+}
+
+void tst_Writer::noOfficeToStart_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("no such program") << u"/nonexistent/soffice"_s;
+    QTest::newRow("a program that never accepts") << u"true"_s;
+}
+
+// A failure in time, and no exception.
+void tst_Writer::noOfficeToStart()
+{
+    QFETCH(QString, program);
+
+    const QTemporaryDir profile;
+    Writer writer(OfficeOptions{program, QUrl::fromLocalFile(profile.path()).toString(), {}, 500});
+    QVERIFY(!offThread([&] { return writer.prepare(); }));
+    QGuiApplication::clipboard()->setText(u"Abc"_s);
+    QVERIFY(!offThread([&] { return writer.paste(FontCommand{phraseFont, 20}); }));
+}
+
+void tst_Writer::startsTheOffice()
+{
+    QVERIFY(probe::officeProcesses(m_profile.path()).isEmpty());
+    QVERIFY(offThread([&] { return m_writer->prepare(); }));
+    QVERIFY(!probe::officeProcesses(m_profile.path()).isEmpty());
+    QVERIFY(m_office.connect(Writer::pipeName(m_options.profileUrl)));
+    const QList<probe::Document> documents = m_office.textDocuments();
+    QCOMPARE(documents.size(), 1);
+    QCOMPARE(m_office.currentDocument(), documents.first());
+}
+
+void tst_Writer::paste_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<double>("points"); // 0: none
+    QTest::addColumn<QString>("expected");
+
+    const QString f = phraseFont;
+    QTest::newRow("end of a paragraph")
+        << u"Hello world|"_s << u"Abc"_s << f << 20.0 << u"Hello world{Abc}|"_s;
+    QTest::newRow("end of a word")
+        << u"Hello| world"_s << u"Abc"_s << f << 20.0 << u"Hello{Abc}| world"_s;
+    QTest::newRow("inside a word")
+        << u"Hel|lo world"_s << u"Abc"_s << f << 20.0 << u"Hel{Abc}|lo world"_s;
+    QTest::newRow("start of the text") << u"|Hello"_s << u"Abc"_s << f << 20.0 << u"{Abc}|Hello"_s;
+    QTest::newRow("empty document") << u"|"_s << u"Abc"_s << f << 20.0 << u"{Abc}|"_s;
+    QTest::newRow("empty paragraph")
+        << u"one\n|\ntwo"_s << u"Abc"_s << f << 20.0 << u"one\n{Abc}|\ntwo"_s;
+    QTest::newRow("selection is replaced")
+        << u"Hello [big ]world"_s << u"Abc"_s << f << 20.0 << u"Hello {Abc}|world"_s;
+    QTest::newRow("selection over two paragraphs")
+        << u"Hel[lo\nwo]rld"_s << u"Abc"_s << f << 20.0 << u"Hel{Abc}|rld"_s;
+    QTest::newRow("no size keeps the size around")
+        << u"Hel|lo"_s << u"Abc"_s << f << 0.0 << u"Hel{Abc}|lo"_s;
+    QTest::newRow("fractional size") << u"Hel|lo"_s << u"Abc"_s << f << 13.5 << u"Hel{Abc}|lo"_s;
+    QTest::newRow("no font takes the font around")
+        << u"Hel|lo"_s << u"Abc"_s << QString() << 0.0 << u"HelAbc|lo"_s;
+    QTest::newRow("line feeds become paragraphs")
+        << u"Hello |world"_s << u"one\ntwo\n\nthree"_s << f << 20.0
+        << u"Hello {one}\n{two}\n\n{three}|world"_s;
+    QTest::newRow("CR LF becomes one paragraph break")
+        << u"Hello |world"_s << u"one\r\ntwo"_s << f << 20.0 << u"Hello {one}\n{two}|world"_s;
+    QTest::newRow("U+0080 to U+00FF survive")
+        << u"Hel|lo"_s << latin1Upper() << f << 20.0 << u"Hel{"_s + latin1Upper() + u"}|lo"_s;
+}
+
+// The phrase in its font, where the cursor was or in place of the selection,
+// and the cursor after it; the text around it untouched.
+void tst_Writer::paste()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, font);
+    QFETCH(double, points);
+    QFETCH(QString, expected);
+
+    const probe::Document target = this->document(document);
+    QGuiApplication::clipboard()->setText(clipboard);
+    const std::optional<FontCommand> command =
+        font.isEmpty() ? std::nullopt : std::optional(FontCommand{font, size(points)});
+    QVERIFY(paste(command));
+    const FontCommand inserted{font, points > 0 ? points : *surrounding.points};
+    QCOMPARE(probe::describe(target, inserted, surrounding), expected);
+}
+
+void tst_Writer::pasteIsOneUndoStep()
+{
+    const QString before = u"Hello [big ]world"_s;
+    const probe::Document target = document(before);
+    const FontCommand font{phraseFont, 20};
+    const auto undo = probe::undoManager(target);
+    const sal_Int32 steps = undo->getAllUndoActionTitles().getLength();
+    QGuiApplication::clipboard()->setText(u"one\ntwo"_s);
+    QVERIFY(paste(font));
+    QCOMPARE(probe::describe(target, font, surrounding), u"Hello {one}\n{two}|world"_s);
+    QCOMPARE(undo->getAllUndoActionTitles().getLength(), steps + 1);
+    undo->undo();
+    QCOMPARE(withoutCursor(probe::describe(target, font, surrounding)), withoutCursor(before));
+}
+
+void tst_Writer::fontForTyping_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<double>("points"); // 0: none
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("end of a paragraph") << u"Hello|"_s << 20.0 << u"Hello{xy}|"_s;
+    QTest::newRow("inside a word") << u"Hel|lo"_s << 20.0 << u"Hel{xy}|lo"_s;
+    QTest::newRow("between words") << u"Hello |world"_s << 20.0 << u"Hello {xy}|world"_s;
+    QTest::newRow("empty document") << u"|"_s << 20.0 << u"{xy}|"_s;
+    QTest::newRow("no size keeps the size around") << u"Hel|lo"_s << 0.0 << u"Hel{xy}|lo"_s;
+}
+
+// What is typed after a font command comes out in that font, and nothing
+// around it changes.
+void tst_Writer::fontForTyping()
+{
+    QFETCH(QString, document);
+    QFETCH(double, points);
+    QFETCH(QString, expected);
+
+    const probe::Document target = this->document(document);
+    const FontCommand font{phraseFont, size(points)};
+    QVERIFY(offThread([&] { return m_writer->setFont(font); }));
+    probe::type(m_office.context(), target, u"xy"_s);
+    const FontCommand typed{phraseFont, points > 0 ? points : *surrounding.points};
+    QCOMPARE(probe::describe(target, typed, surrounding), expected);
+}
+
+void tst_Writer::noTextOnTheClipboard_data()
+{
+    QTest::addColumn<QByteArray>("utf8"); // empty: the clipboard is cleared
+    QTest::newRow("nobody owns the clipboard") << QByteArray();
+    QTest::newRow("NUL bytes in the text") << QByteArray("TARGETS\0TEXT\0", 13);
+}
+
+// Given up after a few tries, and the document as it was.
+void tst_Writer::noTextOnTheClipboard()
+{
+    QFETCH(QByteArray, utf8);
+
+    const QString before = u"Hel|lo"_s;
+    const probe::Document target = document(before);
+    if (utf8.isEmpty()) {
+        QGuiApplication::clipboard()->clear();
+    } else {
+        auto* data = new QMimeData;
+        data->setData(u"text/plain;charset=utf-8"_s, utf8);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    QVERIFY(!paste(FontCommand{phraseFont, 20}));
+    QCOMPARE(probe::describe(target, FontCommand{phraseFont, 20}, surrounding), before);
+}
+
+void tst_Writer::officeGoneBetweenPastes_data()
+{
+    QTest::addColumn<bool>("killed");       // else closed by the user
+    QTest::addColumn<bool>("userRestarts"); // without listening, before the paste
+    QTest::newRow("killed") << true << false;
+    QTest::newRow("closed") << false << false;
+    QTest::newRow("closed, then started by the user") << false << true;
+}
+
+// The second paste lands in a new document of a new office, or of the one
+// the user started again.
+void tst_Writer::officeGoneBetweenPastes()
+{
+    QFETCH(bool, killed);
+    QFETCH(bool, userRestarts);
+
+    const FontCommand font{phraseFont, 20};
+    const probe::Document first = document(u"Hel|lo"_s);
+    QGuiApplication::clipboard()->setText(u"Abc"_s);
+    QVERIFY(paste(font));
+    QCOMPARE(probe::describe(first, font, surrounding), u"Hel{Abc}|lo"_s);
+
+    const QList<pid_t> gone = probe::officeProcesses(m_profile.path(), {u"soffice.bin"_s});
+    QCOMPARE(gone.size(), 1);
+    if (killed)
+        probe::kill(probe::officeProcesses(m_profile.path()));
+    else
+        m_office.terminate();
+    m_office.disconnect();
+    waitForNoOffice();
+
+    pid_t restarted = 0;
+    if (userRestarts) {
+        // With its Start Center, which is no document to paste into.
+        QProcess office;
+        office.setProgram(u"soffice"_s);
+        office.setArguments({u"-env:UserInstallation="_s + m_options.profileUrl, u"--norestore"_s,
+                             u"--nologo"_s, u"--nolockcheck"_s});
+        office.setStandardOutputFile(QProcess::nullDevice());
+        office.setStandardErrorFile(QProcess::nullDevice());
+        QVERIFY(office.startDetached());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const auto offices = probe::officeProcesses(m_profile.path(), {u"soffice.bin"_s});
+                restarted = offices.value(0);
+                return offices.size() == 1 && probe::takesOtherStarts(restarted);
+            },
+            officeTimeoutMs));
+    }
+
+    QVERIFY(paste(font));
+    const QList<pid_t> now = probe::officeProcesses(m_profile.path(), {u"soffice.bin"_s});
+    QCOMPARE(now.size(), 1);
+    QVERIFY(now != gone);
+    if (userRestarts)
+        QCOMPARE(now.first(), restarted);
+    QVERIFY(m_office.connect(Writer::pipeName(m_options.profileUrl)));
+    const QList<probe::Document> documents = m_office.textDocuments();
+    QCOMPARE(documents.size(), 1);
+    QCOMPARE(probe::describe(documents.first(), font, surrounding), u"{Abc}|"_s);
+}
+
+QTEST_MAIN(tst_Writer)
+#include "tst_writer.moc"

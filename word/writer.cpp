@@ -1,0 +1,294 @@
+#include "writer.h"
+
+#include "officeconnection.h"
+#include "officestrings.h"
+
+#include <QCryptographicHash>
+#include <QThread>
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/datatransfer/XTransferable.hpp>
+#include <com/sun/star/datatransfer/clipboard/SystemClipboard.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+
+using namespace Qt::StringLiterals;
+using css::text::XTextDocument;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+constexpr int clipboardTries = 3;
+constexpr int clipboardRetryMs = 100;
+
+// The SDK's references do not convert to a base interface by themselves.
+template <typename Interface>
+Reference<css::text::XTextRange> asRange(const Reference<Interface>& range)
+{
+    return Reference<css::text::XTextRange>(range.get());
+}
+
+// Calls through a null reference crash: this makes them a failed call.
+template <typename Interface>
+Reference<Interface> required(const Reference<Interface>& reference)
+{
+    if (!reference.is())
+        throw css::uno::RuntimeException(toOUString(u"no such object in the office"_s));
+    return reference;
+}
+
+Reference<XTextDocument> asTextDocument(const Reference<css::uno::XInterface>& component)
+{
+    const Reference<css::lang::XServiceInfo> info(component, UNO_QUERY);
+    if (!info.is() || !info->supportsService(toOUString(u"com.sun.star.text.TextDocument"_s)))
+        return {};
+    const Reference<XTextDocument> document(component, UNO_QUERY);
+    // One still loading, or loaded hidden, has no view to work in.
+    if (!document.is() || !document->getCurrentController().is())
+        return {};
+    return document;
+}
+
+Reference<XTextDocument> openTextDocument(const Reference<css::frame::XDesktop2>& desktop)
+{
+    const Reference<css::container::XEnumeration> components =
+        required(desktop->getComponents())->createEnumeration();
+    while (components->hasMoreElements()) {
+        const Reference<css::uno::XInterface> component(components->nextElement(), UNO_QUERY);
+        if (const auto document = asTextDocument(component); document.is())
+            return document;
+    }
+    return {};
+}
+
+Reference<XTextDocument> newTextDocument(const Reference<css::frame::XDesktop2>& desktop)
+{
+    const Reference<XTextDocument> document(
+        desktop->loadComponentFromURL(toOUString(u"private:factory/swriter"_s),
+                                      toOUString(u"_default"_s), 0,
+                                      css::uno::Sequence<css::beans::PropertyValue>()),
+        UNO_QUERY_THROW);
+    // Without a window manager (Xvfb) nothing else makes it the current one.
+    required(required(document->getCurrentController())->getFrame())->activate();
+    return document;
+}
+
+// Looked up on every call: the user may have switched documents since.
+Reference<XTextDocument> findDocument(const Reference<css::frame::XDesktop2>& desktop)
+{
+    if (const auto current = asTextDocument(desktop->getCurrentComponent()); current.is())
+        return current;
+    if (const auto open = openTextDocument(desktop); open.is())
+        return open;
+    return newTextDocument(desktop);
+}
+
+Reference<css::text::XTextViewCursor> viewCursor(const Reference<XTextDocument>& document)
+{
+    const Reference<css::text::XTextViewCursorSupplier> supplier(document->getCurrentController(),
+                                                                 UNO_QUERY_THROW);
+    return supplier->getViewCursor();
+}
+
+void applyFont(const Reference<css::text::XTextCursor>& cursor, const FontCommand& font)
+{
+    const Reference<css::beans::XPropertySet> properties(cursor, UNO_QUERY_THROW);
+    properties->setPropertyValue(toOUString(u"CharFontName"_s),
+                                 css::uno::Any(toOUString(font.name)));
+    if (font.points)
+        properties->setPropertyValue(toOUString(u"CharHeight"_s),
+                                     css::uno::Any(static_cast<float>(*font.points)));
+}
+
+// Some clipboard owners answer a text request with their list of formats.
+bool isText(QString& text)
+{
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return !text.isEmpty() && !text.contains(QChar(0));
+}
+
+// One read of the office's view of the X clipboard. None when it has no
+// text just now, which happens now and then with a good owner too.
+std::optional<QString> readClipboardOnce(OfficeConnection& office)
+{
+    try {
+        const auto clipboard =
+            css::datatransfer::clipboard::SystemClipboard::create(office.context());
+        const Reference<css::datatransfer::XTransferable> contents = clipboard->getContents();
+        if (!contents.is())
+            return std::nullopt;
+        css::datatransfer::DataFlavor flavor;
+        flavor.MimeType = toOUString(u"text/plain;charset=utf-16"_s);
+        flavor.HumanPresentableName = toOUString(u"Unicode-Text"_s);
+        flavor.DataType = cppu::UnoType<rtl::OUString>::get();
+        rtl::OUString data;
+        if (!(contents->getTransferData(flavor) >>= data))
+            return std::nullopt;
+        QString text = toQString(data);
+        if (!isText(text))
+            return std::nullopt;
+        return text;
+    } catch (const css::uno::RuntimeException& e) {
+        // A broken bridge is the caller's business, not a bad read.
+        if (office.checkLost())
+            throw;
+        qCDebug(lcOffice) << "clipboard read failed:" << toQString(e.Message);
+    } catch (const css::uno::Exception& e) {
+        qCDebug(lcOffice) << "clipboard read failed:" << toQString(e.Message);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> readClipboard(OfficeConnection& office)
+{
+    for (int attempt = 0; attempt < clipboardTries; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(clipboardRetryMs);
+        if (auto text = readClipboardOnce(office))
+            return text;
+    }
+    return std::nullopt;
+}
+
+// insertString makes a paragraph break of a carriage return, and a line
+// break of a line feed: the clipboard's lines become paragraphs, as a paste
+// would make them.
+QString asParagraphs(QString text)
+{
+    text.replace(u"\r\n"_s, u"\r"_s);
+    text.replace(u'\n', u'\r');
+    return text;
+}
+
+// Everything between enter and leave is one step in the user's Undo list.
+class UndoStep {
+public:
+    UndoStep(const Reference<XTextDocument>& document, const QString& title)
+    {
+        const Reference<css::document::XUndoManagerSupplier> supplier(document, UNO_QUERY);
+        if (supplier.is())
+            m_manager = supplier->getUndoManager();
+        if (m_manager.is())
+            m_manager->enterUndoContext(toOUString(title));
+    }
+    ~UndoStep()
+    {
+        try {
+            if (m_manager.is())
+                m_manager->leaveUndoContext();
+        } catch (const css::uno::Exception&) {
+        }
+    }
+    UndoStep(const UndoStep&) = delete;
+    UndoStep& operator=(const UndoStep&) = delete;
+
+private:
+    Reference<css::document::XUndoManager> m_manager;
+};
+
+} // namespace
+
+class Writer::Impl {
+public:
+    explicit Impl(OfficeOptions options) : m_office(std::move(options)) {}
+
+    // Runs the operation on the document, connecting first. An office that
+    // died just now takes the call with it: then once more, on a new one.
+    template <typename Operation> bool run(Operation operation)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                if (!m_office.open())
+                    return false;
+                return operation(findDocument(m_office.desktop()));
+            } catch (const css::lang::DisposedException& e) {
+                // The office died, or the document was closed under us.
+                qCDebug(lcOffice) << "office gone:" << toQString(e.Message);
+                if (m_office.checkLost())
+                    m_office.drop();
+            } catch (const css::uno::RuntimeException& e) {
+                if (!m_office.checkLost()) {
+                    qCWarning(lcOffice) << "office failed:" << toQString(e.Message);
+                    return false;
+                }
+                qCDebug(lcOffice) << "office gone:" << toQString(e.Message);
+                m_office.drop();
+            } catch (const css::uno::Exception& e) {
+                qCWarning(lcOffice) << "office failed:" << toQString(e.Message);
+                return false;
+            } catch (...) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool paste(const Reference<XTextDocument>& document, const std::optional<FontCommand>& font)
+    {
+        const std::optional<QString> clipboard = readClipboard(m_office);
+        if (!clipboard) {
+            qCWarning(lcOffice) << "no text on the clipboard";
+            return false;
+        }
+        const UndoStep step(document, u"Paste"_s);
+        const auto view = viewCursor(document);
+        const Reference<css::text::XText> text = view->getText();
+        // Spanning the selection, which the text replaces; then spanning the text.
+        const Reference<css::text::XTextCursor> inserted =
+            text->createTextCursorByRange(asRange(view));
+        text->insertString(asRange(inserted), toOUString(asParagraphs(*clipboard)), true);
+        if (font)
+            applyFont(inserted, *font);
+        view->gotoRange(inserted->getEnd(), false);
+        return true;
+    }
+
+    OfficeConnection m_office;
+};
+
+Writer::Writer(OfficeOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {}
+
+Writer::~Writer() = default;
+
+bool Writer::prepare()
+{
+    return m_impl->run([](const Reference<XTextDocument>& document) { return document.is(); });
+}
+
+// Set on a collapsed cursor of the model, not the view's: the view applies a
+// font to the whole word around the insertion point.
+bool Writer::setFont(const FontCommand& font)
+{
+    return m_impl->run([&font](const Reference<XTextDocument>& document) {
+        const auto view = viewCursor(document);
+        applyFont(view->getText()->createTextCursorByRange(view->getStart()), font);
+        return true;
+    });
+}
+
+bool Writer::paste(const std::optional<FontCommand>& font)
+{
+    return m_impl->run([this, &font](const Reference<XTextDocument>& document) {
+        return m_impl->paste(document, font);
+    });
+}
+
+QString Writer::pipeName(const QString& profileUrl)
+{
+    const QString profile = profileUrl.isEmpty() ? u"default"_s : profileUrl;
+    const QByteArray digest =
+        QCryptographicHash::hash(profile.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return u"orvalis_word_"_s + QString::fromLatin1(digest.left(16));
+}
