@@ -53,13 +53,12 @@ OfficeOptions officeOptions(const QCoreApplication& app)
     parser.setApplicationDescription(
         u"Carries out the word processor commands of Orvalis in LibreOffice Writer."_s);
     parser.addHelpOption();
-    const QCommandLineOption office(u"office"_s, u"The office program to start."_s,
-                                    u"program"_s, u"soffice"_s);
-    const QCommandLineOption profile(u"profile"_s,
-                                     u"The office's user profile, as a file: URL."_s, u"url"_s);
-    const QCommandLineOption option(u"office-option"_s,
-                                    u"One more option for an office that is started."_s,
-                                    u"option"_s);
+    const QCommandLineOption office(u"office"_s, u"The office program to start."_s, u"program"_s,
+                                    u"soffice"_s);
+    const QCommandLineOption profile(u"profile"_s, u"The office's user profile, as a file: URL."_s,
+                                     u"url"_s);
+    const QCommandLineOption option(
+        u"office-option"_s, u"One more option for an office that is started."_s, u"option"_s);
     parser.addOptions({office, profile, option});
     parser.process(app);
     OfficeOptions options;

@@ -38,8 +38,7 @@ WordServer::WordServer(CommandRunner& runner, QDBusConnection bus, QObject* pare
 {
     new WordServerAdaptor(this);
     connect(&m_runner, &CommandRunner::finished, this, &WordServer::answer);
-    connect(&m_clients, &QDBusServiceWatcher::serviceUnregistered, this,
-            &WordServer::clientLeft);
+    connect(&m_clients, &QDBusServiceWatcher::serviceUnregistered, this, &WordServer::clientLeft);
 }
 
 WordServer::Start WordServer::start(const QString& service)

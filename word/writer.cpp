@@ -40,8 +40,7 @@ Reference<css::text::XTextRange> asRange(const Reference<Interface>& range)
 }
 
 // Calls through a null reference crash: this makes them a failed call.
-template <typename Interface>
-Reference<Interface> required(const Reference<Interface>& reference)
+template <typename Interface> Reference<Interface> required(const Reference<Interface>& reference)
 {
     if (!reference.is())
         throw css::uno::RuntimeException(toOUString(u"no such object in the office"_s));
@@ -172,30 +171,41 @@ QString asParagraphs(QString text)
     return text;
 }
 
-// Everything between enter and leave is one step in the user's Undo list.
-class UndoStep {
+// What is done while one lives goes into the user's Undo list as one step
+// under the given title; or, without a title, not at all. The font of an
+// insertion point is no step there, as in Word, so an export is the paste's
+// one step and nothing else.
+class UndoScope {
 public:
-    UndoStep(const Reference<XTextDocument>& document, const QString& title)
+    UndoScope(const Reference<XTextDocument>& document, const std::optional<QString>& step)
     {
         const Reference<css::document::XUndoManagerSupplier> supplier(document, UNO_QUERY);
         if (supplier.is())
             m_manager = supplier->getUndoManager();
-        if (m_manager.is())
-            m_manager->enterUndoContext(toOUString(title));
+        if (!m_manager.is())
+            return;
+        if (step)
+            m_manager->enterUndoContext(toOUString(*step));
+        else
+            m_manager->lock();
+        m_step = step.has_value();
     }
-    ~UndoStep()
+    ~UndoScope()
     {
         try {
-            if (m_manager.is())
+            if (m_manager.is() && m_step)
                 m_manager->leaveUndoContext();
+            else if (m_manager.is())
+                m_manager->unlock();
         } catch (const css::uno::Exception&) {
         }
     }
-    UndoStep(const UndoStep&) = delete;
-    UndoStep& operator=(const UndoStep&) = delete;
+    UndoScope(const UndoScope&) = delete;
+    UndoScope& operator=(const UndoScope&) = delete;
 
 private:
     Reference<css::document::XUndoManager> m_manager;
+    bool m_step = false;
 };
 
 } // namespace
@@ -242,7 +252,7 @@ public:
             qCWarning(lcOffice) << "no text on the clipboard";
             return false;
         }
-        const UndoStep step(document, u"Paste"_s);
+        const UndoScope step(document, u"Paste"_s);
         const auto view = viewCursor(document);
         const Reference<css::text::XText> text = view->getText();
         // Spanning the selection, which the text replaces; then spanning the text.
@@ -273,6 +283,7 @@ bool Writer::setFont(const FontCommand& font)
 {
     return m_impl->run([&font](const Reference<XTextDocument>& document) {
         const auto view = viewCursor(document);
+        const UndoScope unrecorded(document, std::nullopt);
         applyFont(view->getText()->createTextCursorByRange(view->getStart()), font);
         return true;
     });

@@ -8,8 +8,8 @@
 
 #include <QAction>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +25,10 @@ private Q_SLOTS:
 private:
     HelpEngine* engine() const { return m_main->findChild<HelpEngine*>(); }
     void help() { m_main->findChild<QAction*>(u"Help"_s)->trigger(); }
-    void toolButton() { QTest::mouseClick(m_main->findChild<QWidget*>(u"SpeedButton8"_s), Qt::LeftButton); }
+    void toolButton()
+    {
+        QTest::mouseClick(m_main->findChild<QWidget*>(u"SpeedButton8"_s), Qt::LeftButton);
+    }
 
     QTemporaryDir m_dir;
     std::unique_ptr<TOrvalis> m_main;

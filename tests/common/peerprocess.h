@@ -50,10 +50,10 @@ class Process {
 public:
     Process(const QString& log, const QStringList& options)
     {
-        m_process.start(QStringLiteral(ORVALIS_TEST_PEER),
-                        QStringList{QStringLiteral("--service"), Service, QStringLiteral("--log"),
-                                    log} +
-                            options);
+        m_process.start(
+            QStringLiteral(ORVALIS_TEST_PEER),
+            QStringList{QStringLiteral("--service"), Service, QStringLiteral("--log"), log} +
+                options);
     }
     ~Process() { kill(); }
 

@@ -59,8 +59,7 @@ void TestCompanionPath::launchFindsTheCompanion()
     const QString peerLog = dir.filePath(u"peer.log"_s);
     QVERIFY(QDir().mkpath(dir.filePath(u"bin"_s)));
     QVERIFY(QFile::copy(QStringLiteral(ORVALIS_BINARY), dir.filePath(u"bin/orvalis"_s)));
-    QVERIFY(writeStandIn(dir.filePath(u"libexec/orvalis/word"_s), u"libexec"_s, launches,
-                         peerLog));
+    QVERIFY(writeStandIn(dir.filePath(u"libexec/orvalis/word"_s), u"libexec"_s, launches, peerLog));
     QString path = u"/usr/bin:/bin"_s;
     if (onPath) {
         QVERIFY(writeStandIn(dir.filePath(u"path/word"_s), u"path"_s, launches, peerLog));

@@ -50,41 +50,40 @@ void TestWordCommand::parses_data()
     QTest::addColumn<Commands>("expected");
     const Commands refused;
 
-    QTest::newRow("the program's export font command") << u"[Font \"System\",12]"_s
-                                                          << font(u"System"_s, 12);
+    QTest::newRow("the program's export font command")
+        << u"[Font \"System\",12]"_s << font(u"System"_s, 12);
     QTest::newRow("paste") << u"[EditPaste]"_s << paste();
     QTest::newRow("decimal size") << u"[Font \"Arial\",10.5]"_s << font(u"Arial"_s, 10.5);
-    QTest::newRow("size with a point and no decimals") << u"[Font \"Arial\",10.]"_s
-                                                        << font(u"Arial"_s, 10);
+    QTest::newRow("size with a point and no decimals")
+        << u"[Font \"Arial\",10.]"_s << font(u"Arial"_s, 10);
     QTest::newRow("size of decimals only") << u"[Font \"Arial\",.5]"_s << font(u"Arial"_s, 0.5);
     QTest::newRow("200 points") << u"[Font \"Arial\",200]"_s << font(u"Arial"_s, 200);
-    QTest::newRow("letters leave the size") << u"[Font \"System\",abc]"_s
-                                            << font(u"System"_s, std::nullopt);
-    QTest::newRow("empty size leaves the size") << u"[Font \"System\",]"_s
-                                                << font(u"System"_s, std::nullopt);
+    QTest::newRow("letters leave the size")
+        << u"[Font \"System\",abc]"_s << font(u"System"_s, std::nullopt);
+    QTest::newRow("empty size leaves the size")
+        << u"[Font \"System\",]"_s << font(u"System"_s, std::nullopt);
     QTest::newRow("no size at all") << u"[Font \"System\"]"_s << font(u"System"_s, std::nullopt);
-    QTest::newRow("hex size is no number") << u"[Font \"System\",$10]"_s
-                                           << font(u"System"_s, std::nullopt);
-    QTest::newRow("exponent is no number") << u"[Font \"System\",1e2]"_s
-                                           << font(u"System"_s, std::nullopt);
+    QTest::newRow("hex size is no number")
+        << u"[Font \"System\",$10]"_s << font(u"System"_s, std::nullopt);
+    QTest::newRow("exponent is no number")
+        << u"[Font \"System\",1e2]"_s << font(u"System"_s, std::nullopt);
     QTest::newRow("zero points") << u"[Font \"System\",0]"_s << font(u"System"_s, std::nullopt);
-    QTest::newRow("negative points") << u"[Font \"System\",-12]"_s
-                                     << font(u"System"_s, std::nullopt);
-    QTest::newRow("beyond Writer's largest") << u"[Font \"System\",1000]"_s
-                                             << font(u"System"_s, std::nullopt);
-    QTest::newRow("huge digit run") << u"[Font \"System\",%1]"_s.arg(QString(400, u'9'))
-                                    << font(u"System"_s, std::nullopt);
-    QTest::newRow("blanks around the size") << u"[Font \"Arial\" ,  14 ]"_s
-                                            << font(u"Arial"_s, 14);
+    QTest::newRow("negative points")
+        << u"[Font \"System\",-12]"_s << font(u"System"_s, std::nullopt);
+    QTest::newRow("beyond Writer's largest")
+        << u"[Font \"System\",1000]"_s << font(u"System"_s, std::nullopt);
+    QTest::newRow("huge digit run")
+        << u"[Font \"System\",%1]"_s.arg(QString(400, u'9')) << font(u"System"_s, std::nullopt);
+    QTest::newRow("blanks around the size") << u"[Font \"Arial\" ,  14 ]"_s << font(u"Arial"_s, 14);
     QTest::newRow("blanks inside the brackets") << u"[ EditPaste\t]"_s << paste();
-    QTest::newRow("statement names in any case") << u"[fONT \"Arial\",9][editpaste]"_s
-                                                 << Commands(QList<WordCommand>{
-                                                        FontCommand{u"Arial"_s, 9}, EditPaste{}});
+    QTest::newRow("statement names in any case")
+        << u"[fONT \"Arial\",9][editpaste]"_s
+        << Commands(QList<WordCommand>{FontCommand{u"Arial"_s, 9}, EditPaste{}});
     QTest::newRow("no blank after Font") << u"[Font\"Arial\",9]"_s << font(u"Arial"_s, 9);
-    QTest::newRow("bracket and comma inside the name") << u"[Font \"A]b,c\",9]"_s
-                                                       << font(u"A]b,c"_s, 9);
-    QTest::newRow("Windows-1252 letters in the name") << u"[Font \"Caf\u00e9 \u20ac\",9]"_s
-                                                      << font(u"Caf\u00e9 \u20ac"_s, 9);
+    QTest::newRow("bracket and comma inside the name")
+        << u"[Font \"A]b,c\",9]"_s << font(u"A]b,c"_s, 9);
+    QTest::newRow("Windows-1252 letters in the name")
+        << u"[Font \"Caf\u00e9 \u20ac\",9]"_s << font(u"Caf\u00e9 \u20ac"_s, 9);
     QTest::newRow("three statements in one transaction")
         << u"[Font \"Symbol\",12] [EditPaste]\t[Font \"Arial\",10]"_s
         << Commands(QList<WordCommand>{FontCommand{u"Symbol"_s, 12}, EditPaste{},
@@ -93,8 +92,7 @@ void TestWordCommand::parses_data()
     QTest::newRow("empty text") << QString() << refused;
     QTest::newRow("blanks only") << u"  "_s << refused;
     QTest::newRow("unknown statement") << u"[FileClose]"_s << refused;
-    QTest::newRow("statement that starts like a known one") << u"[EditPasteSpecial]"_s
-                                                            << refused;
+    QTest::newRow("statement that starts like a known one") << u"[EditPasteSpecial]"_s << refused;
     QTest::newRow("a macro call") << u"[ToolsMacro .Name = \"x\", .Run]"_s << refused;
     QTest::newRow("no brackets") << u"EditPaste"_s << refused;
     QTest::newRow("no closing bracket") << u"[EditPaste"_s << refused;

@@ -129,10 +129,7 @@ class SignalLog : public QObject {
 public:
     QStringList events;
 public Q_SLOTS:
-    void disconnected(qulonglong conversation)
-    {
-        events << u"Disconnected %1"_s.arg(conversation);
-    }
+    void disconnected(qulonglong conversation) { events << u"Disconnected %1"_s.arg(conversation); }
 };
 
 class TestWordServer : public QObject {
@@ -193,14 +190,13 @@ void TestWordServer::commandsReachTheWordProcessor_data()
     QTest::newRow("a size that is no number")
         << QList<QByteArray>{"[Font \"System\",abc]", "[EditPaste]"}
         << QStringList{u"font System -"_s, u"paste System -"_s};
-    QTest::newRow("a paste before any font") << QList<QByteArray>{"[EditPaste]"}
-                                             << QStringList{u"paste -"_s};
+    QTest::newRow("a paste before any font")
+        << QList<QByteArray>{"[EditPaste]"} << QStringList{u"paste -"_s};
     QTest::newRow("the last font before the paste counts")
         << QList<QByteArray>{"[Font \"A\",8]", "[Font \"B\",9]", "[EditPaste]"}
         << QStringList{u"font A 8"_s, u"font B 9"_s, u"paste B 9"_s};
-    QTest::newRow("a name in Windows-1252")
-        << QList<QByteArray>{"[Font \"Caf\xe9 \x80\",9.5]"}
-        << QStringList{u"font Caf\u00e9 \u20ac 9.5"_s};
+    QTest::newRow("a name in Windows-1252") << QList<QByteArray>{"[Font \"Caf\xe9 \x80\",9.5]"}
+                                            << QStringList{u"font Caf\u00e9 \u20ac 9.5"_s};
     QTest::newRow("three statements in one transaction")
         << QList<QByteArray>{"[Font \"S\",12][EditPaste][Font \"A\",10]"}
         << QStringList{u"font S 12"_s, u"paste S 12"_s, u"font A 10"_s};
@@ -253,8 +249,9 @@ void TestWordServer::aFailedCommandIsNotProcessed()
     m_journal.pasteSucceeds = false;
     Client client(u"client"_s);
     const qulonglong conversation = client.connect();
-    QCOMPARE(Client::outcome(client.execute(conversation, transaction("[EditPaste][Font \"A\",1]"))),
-             u"org.orvalis.DDE.Error.NotProcessed"_s);
+    QCOMPARE(
+        Client::outcome(client.execute(conversation, transaction("[EditPaste][Font \"A\",1]"))),
+        u"org.orvalis.DDE.Error.NotProcessed"_s);
     // What follows a failed statement is not carried out.
     QCOMPARE(m_journal.taken(), (QStringList{u"prepare"_s, u"paste -"_s}));
 }

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void theFirstExportStartsTheOffice();
+    void anExportIsOneUndoStep();
     void refusedCommandsLeaveTheDocumentAlone_data();
     void refusedCommandsLeaveTheDocumentAlone();
     void anExportAfterTheOfficeWasClosed();
@@ -115,7 +116,9 @@ bool TestCompanion::startCompanion(QProcess& word)
 qulonglong TestCompanion::connect()
 {
     if (!QTest::qWaitFor([] {
-            return QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName)
+            return QDBusConnection::sessionBus()
+                .interface()
+                ->isServiceRegistered(serviceName)
                 .value();
         }))
         return 0;
@@ -175,6 +178,20 @@ void TestCompanion::theFirstExportStartsTheOffice()
     QCOMPARE(document(), u"{abg\u00e9}xy{d}|"_s);
 }
 
+void TestCompanion::anExportIsOneUndoStep()
+{
+    QVERIFY(m_conversation != 0);
+    const auto undo = probe::undoManager(m_office.currentDocument());
+    const sal_Int32 steps = undo->getAllUndoActionTitles().getLength();
+    const QString before = document();
+    QCOMPARE(exportPhrase(m_conversation, u"zz"_s), (QStringList{u"done"_s, u"done"_s, u"done"_s}));
+    QCOMPARE(document(), u"{abg\u00e9}xy{dzz}|"_s);
+    // The two font commands around the paste add no steps of their own.
+    QCOMPARE(undo->getAllUndoActionTitles().getLength(), steps + 1);
+    undo->undo();
+    QCOMPARE(document(), before);
+}
+
 void TestCompanion::refusedCommandsLeaveTheDocumentAlone_data()
 {
     QTest::addColumn<QByteArray>("data");
@@ -220,8 +237,7 @@ void TestCompanion::aSecondCompanionLeavesTheFirst()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(m_word.state(), QProcess::Running);
-    QCOMPARE(exportPhrase(m_conversation, u"h"_s),
-             (QStringList{u"done"_s, u"done"_s, u"done"_s}));
+    QCOMPARE(exportPhrase(m_conversation, u"h"_s), (QStringList{u"done"_s, u"done"_s, u"done"_s}));
     QCOMPARE(document(), u"{ezh}|"_s);
 }
 

@@ -31,11 +31,11 @@ bool writeLauncher(const QString& path, const QString& profileUrl, const QString
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(u"#!/bin/sh\necho $$ > '%1'\nexec '%2' --profile '%3' --office-option=--norestore "
-               "--office-option=--nologo --office-option=--nolockcheck "
-               "--office-option=--nodefault\n"_s
-                   .arg(pidFile, QStringLiteral(ORVALIS_WORD), profileUrl)
-                   .toLocal8Bit());
+    file.write(
+        u"#!/bin/sh\necho $$ > '%1'\nexec '%2' --profile '%3' --office-option=--norestore "
+        "--office-option=--nologo --office-option=--nolockcheck "
+        "--office-option=--nodefault\n"_s.arg(pidFile, QStringLiteral(ORVALIS_WORD), profileUrl)
+            .toLocal8Bit());
     return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
 }
 
