@@ -17,7 +17,9 @@ CommandRunner::CommandRunner(Factory factory, QObject* parent)
 
 CommandRunner::~CommandRunner()
 {
-    stop(QDeadlineTimer::Forever);
+    m_stopping = true;
+    m_thread.quit();
+    m_thread.wait();
 }
 
 void CommandRunner::prepare()

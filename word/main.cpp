@@ -89,11 +89,19 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    catchStopSignals(&app, [&server] {
+    auto stop = [&server] {
         server.stop();
         // Once the goodbyes are on their way.
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    };
+    catchStopSignals(&app, stop);
+    // Nobody can reach us once the session bus has gone (the session ended).
+    QTimer busWatch;
+    busWatch.callOnTimeout([&stop] {
+        if (!QDBusConnection::sessionBus().isConnected())
+            stop();
     });
+    busWatch.start(2000);
     QCoreApplication::exec();
 
     // An office that is still starting may hold the runner up; nothing of
