@@ -12,6 +12,7 @@
 #include <com/sun/star/frame/Desktop.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/implbase1.hxx>
+#include <csignal>
 #include <rtl/bootstrap.hxx>
 
 Q_LOGGING_CATEGORY(lcOffice, "orvalis.word.office", QtInfoMsg)
@@ -122,6 +123,10 @@ bool OfficeConnection::checkLost()
 Reference<css::uno::XComponentContext> OfficeConnection::localContext()
 {
     static const auto* context = [] {
+        // A bridge writes to the pipe of an office that may die at any moment
+        // (the user quits it, it crashes): the write must fail, and the call
+        // with it, instead of killing this process.
+        std::signal(SIGPIPE, SIG_IGN);
         const QString program = QStringLiteral("file://" ORVALIS_OFFICE_PROGRAM_DIR);
         rtl::Bootstrap::set(toOUString(u"URE_BOOTSTRAP"_s),
                             toOUString(u"vnd.sun.star.pathname:"_s +

@@ -69,7 +69,8 @@ private Q_SLOTS:
     void anExportIsOneUndoStep();
     void refusedCommandsLeaveTheDocumentAlone_data();
     void refusedCommandsLeaveTheDocumentAlone();
-    void anExportAfterTheOfficeWasClosed();
+    void anExportAfterTheOfficeWentAway_data();
+    void anExportAfterTheOfficeWentAway();
     void aSecondCompanionLeavesTheFirst();
     void stoppingSaysGoodbyeAndLeavesTheOffice();
 
@@ -213,18 +214,30 @@ void TestCompanion::refusedCommandsLeaveTheDocumentAlone()
     QCOMPARE(m_office.textDocuments().size(), 1);
 }
 
-void TestCompanion::anExportAfterTheOfficeWasClosed()
+void TestCompanion::anExportAfterTheOfficeWentAway_data()
 {
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("the user closed it") << false;
+    QTest::newRow("it was killed") << true;
+}
+
+void TestCompanion::anExportAfterTheOfficeWentAway()
+{
+    QFETCH(bool, killed);
     QVERIFY(m_conversation != 0);
-    const QList<pid_t> office = probe::officeProcesses(m_profile.path());
-    QVERIFY(!office.isEmpty());
-    m_office.terminate();
+    QVERIFY(!probe::officeProcesses(m_profile.path()).isEmpty());
+    if (killed) {
+        probe::kill(probe::officeProcesses(m_profile.path()));
+    } else {
+        m_office.terminate();
+    }
     m_office.disconnect();
     QTRY_VERIFY_WITH_TIMEOUT(probe::officeProcesses(m_profile.path()).isEmpty(), 30000);
 
     // The conversation is still open; the companion starts the office again.
     const QStringList done{u"done"_s, u"done"_s, u"done"_s};
     QCOMPARE(exportPhrase(m_conversation, u"ez"_s), done);
+    QCOMPARE(m_word.state(), QProcess::Running);
     QVERIFY(reachOffice());
     QCOMPARE(document(), u"{ez}|"_s);
 }
