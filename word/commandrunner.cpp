@@ -1,7 +1,5 @@
 #include "commandrunner.h"
 
-#include <QDeadlineTimer>
-
 CommandRunner::CommandRunner(Factory factory, QObject* parent)
     : QObject(parent), m_factory(std::move(factory)), m_context(new QObject)
 {
@@ -17,9 +15,7 @@ CommandRunner::CommandRunner(Factory factory, QObject* parent)
 
 CommandRunner::~CommandRunner()
 {
-    m_stopping = true;
-    m_thread.quit();
-    m_thread.wait();
+    stop();
 }
 
 void CommandRunner::prepare()
@@ -47,11 +43,11 @@ void CommandRunner::run(quint64 ticket, QList<WordCommand> commands)
     });
 }
 
-bool CommandRunner::stop(int waitMs)
+bool CommandRunner::stop(QDeadlineTimer deadline)
 {
     m_stopping = true;
     m_thread.quit();
-    return m_thread.wait(QDeadlineTimer(waitMs));
+    return m_thread.wait(deadline);
 }
 
 void CommandRunner::post(std::function<void()> work)

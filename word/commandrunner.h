@@ -3,6 +3,7 @@
 #include "wordcommand.h"
 #include "wordprocessor.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QThread>
@@ -33,7 +34,7 @@ public:
 
     // Ends the thread once the batch in hand is done, and drops the batches
     // still waiting; false when that batch is still running after the wait.
-    bool stop(int waitMs);
+    bool stop(QDeadlineTimer deadline = QDeadlineTimer::Forever);
 
 Q_SIGNALS:
     // From the runner's thread.

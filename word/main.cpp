@@ -106,7 +106,7 @@ int main(int argc, char* argv[])
 
     // An office that is still starting may hold the runner up; nothing of
     // ours is left to lose then.
-    if (!runner.stop(3000))
+    if (!runner.stop(QDeadlineTimer(3000)))
         ::_exit(0);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "wordserver.h"
 
 #include "codepage.h"
+#include "ddeclientconv.h"
 #include "wordserveradaptor.h"
 
 #include <QDBusConnectionInterface>
@@ -23,11 +24,7 @@ std::optional<QString> commandText(const QByteArray& data)
     const QByteArrayView text = QByteArrayView(data).chopped(1);
     if (text.contains('\0'))
         return std::nullopt;
-    QString decoded;
-    decoded.reserve(text.size());
-    for (char byte : text)
-        decoded.append(CodePage::ansiChar(uchar(byte)));
-    return decoded;
+    return CodePage().toText(text.toByteArray());
 }
 
 } // namespace
@@ -45,7 +42,7 @@ WordServer::Start WordServer::start(const QString& service)
 {
     if (!m_bus.isConnected() || !m_bus.registerObject(objectPath, this))
         return Start::Failed;
-    const QString name = u"org.orvalis.DDE."_s + service;
+    const QString name = DdeClientConv::busNameFor(service);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
         m_bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
                                            QDBusConnectionInterface::DontAllowReplacement);
@@ -74,13 +71,13 @@ qulonglong WordServer::Connect(const QString& topic)
 {
     // Word's own topic for commands is "System"; no topic means the same.
     if (!topic.isEmpty() && topic.compare(u"System"_s, Qt::CaseInsensitive) != 0) {
-        refuse(refused, u"No such topic"_s);
+        sendErrorReply(refused, u"No such topic"_s);
         return 0;
     }
     const QString client = message().service();
     int& count = m_conversationsOf[client];
     if (count >= maxConversationsPerClient) {
-        refuse(refused, u"Too many conversations"_s);
+        sendErrorReply(refused, u"Too many conversations"_s);
         return 0;
     }
     if (count++ == 0)
@@ -95,7 +92,7 @@ qulonglong WordServer::Connect(const QString& topic)
 void WordServer::Execute(qulonglong conversation, const QByteArray& data)
 {
     if (!ownsConversation(conversation)) {
-        refuse(noConversation, u"No such conversation"_s);
+        sendErrorReply(noConversation, u"No such conversation"_s);
         return;
     }
     const std::optional<QString> text = commandText(data);
@@ -103,7 +100,7 @@ void WordServer::Execute(qulonglong conversation, const QByteArray& data)
     if (text)
         commands = parseWordCommands(*text);
     if (!commands || m_waiting.size() >= maxWaitingTransactions) {
-        refuse(notProcessed, u"Not carried out"_s);
+        sendErrorReply(notProcessed, u"Not carried out"_s);
         return;
     }
     setDelayedReply(true);
@@ -144,9 +141,4 @@ void WordServer::clientLeft(const QString& client)
     m_clients.removeWatchedService(client);
     m_conversationsOf.remove(client);
     m_conversations.removeIf([&client](const auto& entry) { return entry.value() == client; });
-}
-
-void WordServer::refuse(const QString& error, const QString& text)
-{
-    sendErrorReply(error, text);
 }

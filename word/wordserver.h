@@ -48,7 +48,6 @@ private:
     bool ownsConversation(qulonglong conversation) const;
     void answer(quint64 ticket, bool carriedOut);
     void clientLeft(const QString& client);
-    void refuse(const QString& error, const QString& text);
 
     CommandRunner& m_runner;
     QDBusConnection m_bus;

@@ -173,7 +173,7 @@ void TestWordServer::cleanup()
     m_journal.pasteGate.release(1000000 - m_journal.pasteGate.available());
     m_server->stop();
     QDBusConnection::sessionBus().unregisterObject(objectPath);
-    m_runner->stop(5000);
+    m_runner->stop(QDeadlineTimer(5000));
     m_server.reset();
     m_runner.reset();
 }
