@@ -231,7 +231,9 @@ void endLastLine(Document& document, qsizetype before)
 void appendSection(Document& document, const QByteArray& header, const QByteArray& entry)
 {
     QByteArray prefix;
-    if (!document.lines.isEmpty() && document.lines.last().text == ByteOrderMark &&
+    // A file of nothing but a byte-order mark keeps it in front of the new
+    // section; anywhere else those bytes are text of a line of their own.
+    if (document.lines.size() == 1 && document.lines.last().text == ByteOrderMark &&
         document.lines.last().end.isEmpty()) {
         prefix = document.lines.takeLast().text;
     }

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Orvalis needs to build and run (and, with
 # "test", to run its tests). As root it installs what is missing with apt-get;
-# otherwise it prints the one apt-get line to run and fails.
+# otherwise it prints the one apt-get line to run and fails. "fuzz" adds clang
+# for the fuzz targets.
 set -euo pipefail
 
 # The word processor companion builds against LibreOffice's UNO SDK and drives
 # LibreOffice Writer.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           fonts-liberation fonts-urw-base35 libreoffice-writer libreoffice-dev)
-if [[ "${1:-}" == test ]]; then
-    packages+=(xvfb xauth xdotool dbus)
-fi
+for extra in "$@"; do
+    case "$extra" in
+        test) packages+=(xvfb xauth xdotool dbus) ;;
+        # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
+        fuzz) packages+=(clang libclang-rt-14-dev) ;;
+        *) echo "deps.sh: unknown set '$extra' (test, fuzz)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -494,6 +494,8 @@ void TestProfileFile::write_data()
     QTest::newRow("byte-order mark is kept") << true << Bom + "[S]\nK=old\n"
                                              << s << k << v << Bom + "[S]\nK=v\n";
     QTest::newRow("byte-order mark only") << true << Bom << s << k << v << Bom + "[S]\nK=v\n";
+    QTest::newRow("byte-order mark bytes on a last line of their own stay a line")
+        << true << "[A]\n" + Bom << s << k << v << "[A]\n" + Bom + "\n[S]\nK=v\n";
     QTest::newRow("untouched lines stay byte for byte")
         << true
         << QByteArray("; top comment\r\nstray line\n[Other]\nz = 3 \n\t\n"

@@ -1,0 +1,58 @@
+// The companion's command parser on the bytes a client can send: decoded as
+// the server decodes them, then parsed. Whatever it accepts must be only the
+// two statements, with a font name and size Writer can take, and must read
+// back the same when written out again.
+#include "codepage.h"
+#include "fuzzcheck.h"
+#include "wordcommand.h"
+
+#include <QByteArray>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString written(const QList<WordCommand>& commands)
+{
+    QString text;
+    for (const WordCommand& command : commands) {
+        if (const auto* font = std::get_if<FontCommand>(&command)) {
+            text += u"[Font \""_s + font->name + u'"';
+            if (font->points)
+                text += u',' + QString::number(*font->points, 'f', QLocale::FloatingPointShortest);
+            text += u']';
+        } else {
+            text += u"[EditPaste]"_s;
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = CodePage().toText(bytes);
+    const std::optional<QList<WordCommand>> commands = parseWordCommands(text);
+    if (!commands)
+        return 0;
+
+    check(!commands->isEmpty(), "accepted nothing");
+    check(text.contains(u'[') && text.trimmed().endsWith(u']'), "accepted text outside brackets");
+    for (const WordCommand& command : *commands) {
+        if (const auto* font = std::get_if<FontCommand>(&command)) {
+            check(!font->name.isEmpty(), "empty font name");
+            check(!font->name.contains(u'"'), "quote inside a font name");
+            check(text.contains(font->name), "font name not taken from the text");
+            if (font->points)
+                check(*font->points > 0 && *font->points <= 999.9, "size out of range");
+        }
+    }
+    check(parseWordCommands(written(*commands)) == commands, "written commands read back");
+    return 0;
+}
