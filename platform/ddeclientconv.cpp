@@ -25,8 +25,12 @@ namespace {
 
 // The longest a connect waits for the bus and then the server to answer.
 constexpr int ConnectBoundMs = 2000;
+// How long a connect that gave up still listens for the server's answer.
+constexpr int LateGrantMs = 25000;
 // How often a launch looks whether the started program is still there.
 constexpr int ExitPollMs = 20;
+
+const QString ServerPath = u"/org/orvalis/DDE"_s;
 
 QDBusConnection sessionBus()
 {
@@ -65,6 +69,13 @@ QDBusPendingCall askOwner(const QDBusConnection& bus, const QString& name, int t
                                        u"org.freedesktop.DBus"_s, u"GetNameOwner"_s);
     ask << name;
     return bus.asyncCall(ask, timeoutMs);
+}
+
+// Only the contract's answer grants a conversation: one id, not 0. An answer
+// with more values than that is not one.
+bool isGrant(const QDBusPendingReply<qulonglong>& reply)
+{
+    return reply.isValid() && reply.reply().signature() == u"t"_s && reply.value() != 0;
 }
 
 bool isAsciiDigit(QChar c)
@@ -256,9 +267,14 @@ bool DdeClientConv::connectToService()
         return false;
 
     DdeServerProxy* server = serverAt(owner.value());
-    server->setTimeout(remainingMs(deadline));
+    // The call outlives the bound, so that a late grant is seen and ended.
+    server->setTimeout(LateGrantMs);
     const QDBusPendingReply<qulonglong> granted = server->Connect(m_topic);
-    if (!waitForReply(granted, deadline) || granted.isError() || granted.value() == 0)
+    if (!waitForReply(granted, deadline)) {
+        endLateGrant(granted, owner.value());
+        return false;
+    }
+    if (!isGrant(granted))
         return false;
     m_owner = owner.value();
     m_conversation = granted.value();
@@ -298,7 +314,7 @@ DdeServerProxy* DdeClientConv::serverAt(const QString& owner)
     if (m_server && m_server->service() == owner)
         return m_server;
     delete m_server;
-    m_server = new DdeServerProxy(owner, u"/org/orvalis/DDE"_s, sessionBus(), this);
+    m_server = new DdeServerProxy(owner, ServerPath, sessionBus(), this);
     // Subscribing waits for the bus (not the server) once, just after the bus
     // has answered.
     connect(m_server, &DdeServerProxy::Disconnected, this, [this](qulonglong conversation) {
@@ -306,6 +322,26 @@ DdeServerProxy* DdeClientConv::serverAt(const QString& owner)
             markClosed();
     });
     return m_server;
+}
+
+// A server that grants the conversation after the connect gave up would hold
+// it for good, since nobody else knows its id: it is ended once granted.
+void DdeClientConv::endLateGrant(const QDBusPendingCall& call, const QString& owner)
+{
+    auto* answer = new QDBusPendingCallWatcher(call, this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this, owner](QDBusPendingCallWatcher* late) {
+                late->deleteLater();
+                const QDBusPendingReply<qulonglong> granted = *late;
+                // A server that hands out one id twice may have granted it anew.
+                if (!isGrant(granted) || (owner == m_owner && granted.value() == m_conversation))
+                    return;
+                QDBusMessage end = QDBusMessage::createMethodCall(
+                    owner, ServerPath, QLatin1StringView(DdeServerProxy::staticInterfaceName()),
+                    u"Disconnect"_s);
+                end << granted.value();
+                sessionBus().send(end);
+            });
 }
 
 void DdeClientConv::watchServiceOwner()

@@ -5,6 +5,7 @@
 #include <QString>
 
 class DdeServerProxy;
+class QDBusPendingCall;
 class QDBusServiceWatcher;
 
 // The program's client conversation with the word processor: one service, an
@@ -59,6 +60,7 @@ private:
     bool connectToService();
     bool launchServiceApplication();
     DdeServerProxy* serverAt(const QString& owner);
+    void endLateGrant(const QDBusPendingCall& call, const QString& owner);
     void watchServiceOwner();
     void markClosed();
 

@@ -4,14 +4,17 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QTimer>
 
 #include <cstdlib>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 TestPeer::TestPeer(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_log(m_options.logFile)
+    : QObject(parent), m_options(std::move(options)), m_log(m_options.logFile),
+      m_openLog(m_options.openLogFile)
 {
     new DdeServerAdaptor(this);
 }
@@ -20,9 +23,16 @@ bool TestPeer::start()
 {
     if (!m_options.logFile.isEmpty() && !m_log.open(QIODevice::Append | QIODevice::Text))
         return false;
-    if (!QDBusConnection::sessionBus().registerObject(u"/org/orvalis/DDE"_s, this))
+    if (!m_options.openLogFile.isEmpty() && !m_openLog.open(QIODevice::Append | QIODevice::Text))
         return false;
-    QTimer::singleShot(m_options.ownDelayMs, this, &TestPeer::ownName);
+    logOpenCount();
+    if (!m_options.noObject &&
+        !QDBusConnection::sessionBus().registerObject(u"/org/orvalis/DDE"_s, this))
+        return false;
+    if (!m_options.noName)
+        QTimer::singleShot(m_options.ownDelayMs, this, &TestPeer::ownName);
+    if (m_options.flood > 0 && m_options.floodDelayMs > 0)
+        QTimer::singleShot(m_options.floodDelayMs, this, [this] { floodFrom(0); });
     return true;
 }
 
@@ -46,8 +56,21 @@ qulonglong TestPeer::Connect(const QString& topic)
     }
     if (m_options.zeroConversation)
         return 0;
-    m_open.insert(m_next);
-    return m_next++;
+    if (m_options.connectReply == u"largest"_s) {
+        m_next = std::numeric_limits<qulonglong>::max();
+    } else if (!m_options.connectReply.isEmpty()) {
+        answerConnectWrongly(m_next);
+        return 0;
+    }
+    if (m_options.connectDelayMs > 0) {
+        // The conversation is the peer's from the moment it answers.
+        setDelayedReply(true);
+        QTimer::singleShot(m_options.connectDelayMs, this, [this, call = message()] {
+            QDBusConnection::sessionBus().send(call.createReply(QVariant::fromValue(grant())));
+        });
+        return 0;
+    }
+    return grant();
 }
 
 void TestPeer::Execute(qulonglong conversation, const QByteArray& data)
@@ -62,7 +85,9 @@ void TestPeer::Execute(qulonglong conversation, const QByteArray& data)
         m_unanswered.append(message());
         return;
     }
-    if (m_options.refuseExecute)
+    if (!m_options.executeReply.isEmpty())
+        answerExecuteWrongly();
+    else if (m_options.refuseExecute)
         sendErrorReply(u"org.orvalis.DDE.Error.NotProcessed"_s, u"Not carried out"_s);
     afterExecute(conversation);
 }
@@ -70,19 +95,123 @@ void TestPeer::Execute(qulonglong conversation, const QByteArray& data)
 void TestPeer::Disconnect(qulonglong conversation)
 {
     log(u"Disconnect %1"_s.arg(conversation));
-    m_open.remove(conversation);
+    close(conversation);
+}
+
+qulonglong TestPeer::grant()
+{
+    const qulonglong conversation = m_next++;
+    open(conversation);
+    return conversation;
+}
+
+void TestPeer::open(qulonglong conversation)
+{
+    m_open.insert(conversation);
+    logOpenCount();
+}
+
+void TestPeer::close(qulonglong conversation)
+{
+    if (m_open.remove(conversation))
+        logOpenCount();
+}
+
+void TestPeer::logOpenCount()
+{
+    if (!m_openLog.isOpen())
+        return;
+    m_openLog.write(QByteArray::number(m_open.size()) + '\n');
+    m_openLog.flush();
+}
+
+// A string, -1, two ids or nothing: none of them grants a conversation.
+void TestPeer::answerConnectWrongly(qulonglong conversation)
+{
+    QVariantList values;
+    if (m_options.connectReply == u"string"_s)
+        values = {QString::number(conversation)};
+    else if (m_options.connectReply == u"negative"_s)
+        values = {qlonglong(-1)};
+    else if (m_options.connectReply == u"several"_s)
+        values = {QVariant::fromValue(conversation), QVariant::fromValue(conversation + 1)};
+    setDelayedReply(true);
+    connection().send(message().createReply(values));
+}
+
+void TestPeer::answerExecuteWrongly()
+{
+    if (m_options.executeReply == u"foreign-error"_s) {
+        sendErrorReply(u"com.example.Word.Error.Busy"_s, u"Busy"_s);
+        return;
+    }
+    setDelayedReply(true);
+    connection().send(message().createReply(QVariantList{u"done"_s, 7u}));
 }
 
 void TestPeer::afterExecute(qulonglong conversation)
 {
     ++m_executes;
+    if (m_executes == 1 && m_options.flood > 0 && m_options.floodDelayMs == 0)
+        floodFrom(conversation);
     if (m_executes == m_options.disconnectAfter) {
-        m_open.remove(conversation);
+        close(conversation);
         Q_EMIT Disconnected(conversation);
     }
+    if (m_executes == m_options.dieAfter)
+        die();
     // Once the reply to this call is out.
     if (m_executes == m_options.quitAfter)
         QTimer::singleShot(0, this, &TestPeer::quit);
+}
+
+// Flooding its own conversation ends it: the first signal is the true one.
+void TestPeer::floodFrom(qulonglong conversation)
+{
+    if (m_options.forgeOwnerChange) {
+        forgeNameLoss();
+        return;
+    }
+    const bool own = m_options.floodIds.isEmpty() || m_options.floodIds == u"own"_s;
+    const bool unknown = m_options.floodIds == u"unknown"_s;
+    if (own)
+        close(conversation);
+    for (int i = 0; i < m_options.flood; ++i) {
+        if (own)
+            Q_EMIT Disconnected(conversation);
+        else if (unknown)
+            Q_EMIT Disconnected(m_next + 1000 + qulonglong(i));
+        else
+            Q_EMIT Disconnected(m_options.floodIds.toULongLong());
+    }
+    log(u"Flooded %1"_s.arg(m_options.flood));
+}
+
+// What the bus says when the service's name loses its owner, said by someone
+// else.
+void TestPeer::forgeNameLoss()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusMessage forged = QDBusMessage::createSignal(
+        u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"NameOwnerChanged"_s);
+    forged << m_options.service << bus.interface()->serviceOwner(m_options.service).value()
+           << QString();
+    for (int i = 0; i < m_options.flood; ++i)
+        bus.send(forged);
+    log(u"Flooded %1"_s.arg(m_options.flood));
+}
+
+// Answers the call it is in, then goes without a word: no Disconnected, no
+// reply to anything after. The reply is out once the bus has answered a call
+// made after it.
+void TestPeer::die()
+{
+    if (!isDelayedReply()) {
+        setDelayedReply(true);
+        connection().send(message().createReply());
+    }
+    connection().interface()->serviceOwner(u"org.freedesktop.DBus"_s);
+    std::_Exit(3);
 }
 
 void TestPeer::quit()
@@ -90,6 +219,7 @@ void TestPeer::quit()
     for (qulonglong conversation : std::as_const(m_open))
         Q_EMIT Disconnected(conversation);
     m_open.clear();
+    logOpenCount();
     QDBusConnection::sessionBus().unregisterService(m_options.service);
     QCoreApplication::quit();
 }

@@ -17,15 +17,29 @@ public:
     struct Options {
         QString service;
         QString logFile;
+        // Gets the number of open conversations, one line each time it changes.
+        QString openLogFile;
         bool hangConnect = false;
         bool refuseConnect = false;
         bool zeroConversation = false;
         bool hangExecute = false;
         bool refuseExecute = false;
+        bool noName = false;
+        bool noObject = false;
+        bool forgeOwnerChange = false;
+        // Empty: the contract's answer.
+        QString connectReply;
+        QString executeReply;
+        // "own", "unknown" or a conversation id.
+        QString floodIds;
         // 0: never.
         int disconnectAfter = 0;
         int quitAfter = 0;
+        int dieAfter = 0;
         int ownDelayMs = 0;
+        int connectDelayMs = 0;
+        int flood = 0;
+        int floodDelayMs = 0;
     };
 
     explicit TestPeer(Options options, QObject* parent = nullptr);
@@ -44,11 +58,21 @@ Q_SIGNALS:
 private:
     void log(const QString& line);
     void ownName();
+    qulonglong grant();
+    void open(qulonglong conversation);
+    void close(qulonglong conversation);
+    void logOpenCount();
+    void answerConnectWrongly(qulonglong conversation);
+    void answerExecuteWrongly();
     void afterExecute(qulonglong conversation);
+    void floodFrom(qulonglong conversation);
+    void forgeNameLoss();
+    [[noreturn]] void die();
     void quit();
 
     Options m_options;
     QFile m_log;
+    QFile m_openLog;
     QSet<qulonglong> m_open;
     qulonglong m_next = 1;
     int m_executes = 0;
