@@ -5,6 +5,11 @@
 #include "wordserveradaptor.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+#include <dlfcn.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -27,6 +32,27 @@ std::optional<QString> commandText(const QByteArray& data)
     return CodePage().toText(text.toByteArray());
 }
 
+// libdbus stops reading a connection while the messages it has handed out
+// come to 63 MiB or 4096 file descriptors, and reads on when enough are freed.
+// QtDBus frees a call's message on the thread of the object that took it, from
+// where that restart is lost: the server would never hear anyone again. One
+// call of 64 MiB gets there, and so do the largest transactions waiting
+// together. Without the limits the reading never stops; what the server does
+// not keep it drops once it has answered. The setters are libdbus's own, for
+// the connection that QtDBus lends out, found in the libdbus QtDBus loaded.
+void neverStopReading(const QDBusConnection& bus)
+{
+    using SetLimit = void (*)(void* connection, long limit);
+    void* connection = bus.internalPointer();
+    if (!connection)
+        return;
+    for (const char* name :
+         {"dbus_connection_set_max_received_size", "dbus_connection_set_max_received_unix_fds"}) {
+        if (const auto set = reinterpret_cast<SetLimit>(::dlsym(RTLD_DEFAULT, name)))
+            set(connection, std::numeric_limits<long>::max());
+    }
+}
+
 } // namespace
 
 WordServer::WordServer(CommandRunner& runner, QDBusConnection bus, QObject* parent)
@@ -42,6 +68,7 @@ WordServer::Start WordServer::start(const QString& service)
 {
     if (!m_bus.isConnected() || !m_bus.registerObject(objectPath, this))
         return Start::Failed;
+    neverStopReading(m_bus);
     const QString name = DdeClientConv::busNameFor(service);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
         m_bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
@@ -81,7 +108,7 @@ qulonglong WordServer::Connect(const QString& topic)
         return 0;
     }
     if (count++ == 0)
-        m_clients.addWatchedService(client);
+        watchClient(client);
     const qulonglong conversation = m_nextConversation++;
     m_conversations.insert(conversation, client);
     // The word processor comes up while the client goes on.
@@ -118,6 +145,23 @@ void WordServer::Disconnect(qulonglong conversation)
         m_conversationsOf.remove(client);
         m_clients.removeWatchedService(client);
     }
+}
+
+// The bus tells of a client leaving only those who listen by then, and a
+// client may be gone before its first Connect is taken in: asked after the
+// listening has begun, the bus says whether it is still there.
+void WordServer::watchClient(const QString& client)
+{
+    m_clients.addWatchedService(client);
+    auto* owner =
+        new QDBusPendingCallWatcher(m_bus.interface()->asyncCall(u"NameHasOwner"_s, client), this);
+    connect(owner, &QDBusPendingCallWatcher::finished, this,
+            [this, client](QDBusPendingCallWatcher* call) {
+                call->deleteLater();
+                const QDBusPendingReply<bool> present = *call;
+                if (present.isValid() && !present.value())
+                    clientLeft(client);
+            });
 }
 
 bool WordServer::ownsConversation(qulonglong conversation) const

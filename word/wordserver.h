@@ -45,6 +45,7 @@ Q_SIGNALS:
     void Disconnected(qulonglong conversation);
 
 private:
+    void watchClient(const QString& client);
     bool ownsConversation(qulonglong conversation) const;
     void answer(quint64 ticket, bool carriedOut);
     void clientLeft(const QString& client);
