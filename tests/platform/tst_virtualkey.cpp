@@ -175,5 +175,7 @@ void TestVirtualKey::toQtKeyComesBack()
     }
 }
 
-QTEST_APPLESS_MAIN(TestVirtualKey)
+// An application, for the keyboard device that Qt makes for the first key event to belong to
+// (without one it is never freed).
+QTEST_GUILESS_MAIN(TestVirtualKey)
 #include "tst_virtualkey.moc"
