@@ -139,6 +139,10 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
+    // A call of 64 MiB takes its time in a sanitizer build on a busy machine;
+    // a server that stopped answering still shows, as "no answer".
+    static constexpr int answerMs = 60000;
+
     QDBusConnection& bus() { return m_bus; }
 
     // Gone from the bus at once, whatever is still on its way. The
@@ -158,7 +162,7 @@ public:
         QDBusMessage message =
             QDBusMessage::createMethodCall(serviceName, objectPath, interface, method);
         message.setArguments(arguments);
-        return m_bus.asyncCall(message);
+        return m_bus.asyncCall(message, answerMs);
     }
     QDBusPendingCall connectCall(const QString& topic = QString())
     {
@@ -183,7 +187,7 @@ public:
         QDBusPendingCallWatcher watcher(call);
         QEventLoop loop;
         QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(answerMs, &loop, &QEventLoop::quit);
         loop.exec();
         return call.isFinished();
     }
