@@ -38,9 +38,11 @@ void SpinButton::fire(Arrow arrow)
 
 void SpinButton::repeat()
 {
-    m_repeat.setInterval(RepeatMs);
     if (m_pointerOnPressed)
         fire(m_pressed);
+    // Restarted once the step is done (a new size redraws every key), so that
+    // on a slow machine the steps still come no closer than the interval.
+    m_repeat.setInterval(RepeatMs);
 }
 
 void SpinButton::mousePressEvent(QMouseEvent* event)
