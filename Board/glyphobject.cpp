@@ -48,6 +48,11 @@ void GlyphObject::insert(QTextCursor& cursor, const QString& text)
 {
     // Plain text goes in with the document's own font: the box has one font.
     const QTextCharFormat plain;
+    // One edit: the document lays the block out once at the end instead of
+    // after every piece (each layout covers the whole paragraph, so a long
+    // pasted text with many hidden characters would take quadratic time), and
+    // the insertion is a single undo step.
+    cursor.beginEditBlock();
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!GlyphPainter::isHidden(text.at(i)))
@@ -57,6 +62,7 @@ void GlyphObject::insert(QTextCursor& cursor, const QString& text)
         start = i + 1;
     }
     cursor.insertText(text.mid(start), plain);
+    cursor.endEditBlock();
 }
 
 // The object stands on the baseline and is as high as the font's ascent, so

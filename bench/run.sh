@@ -4,7 +4,11 @@
 # from the settings, 500 right-to-left accent strokes), then the export (500
 # exports each against a word processor that answers, one that never answers
 # and none), then the companion with LibreOffice Writer (how soon it owns its
-# name, the first export while the office starts, 100 exports in a row). Each run has a session bus of its own, so that no word processor
+# name, the first export while the office starts, 100 exports in a row), then
+# the load (10 000 exports against the test peer and 1 000 against the
+# companion with LibreOffice Writer, with the memory of the processes) and the
+# phrase of a megabyte (paste, export, typing right to left for two minutes at
+# most). Each run has a session bus of its own, so that no word processor
 # of the user's answers.
 # Usage: bench/run.sh [build folder, default build-bench]
 set -euo pipefail
@@ -13,7 +17,8 @@ build=${1:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 # The tests are configured for the export's word processor stand-in only.
 cmake --build "$build" -j"$(nproc)" \
-    --target bench_frame bench_keyboard bench_export bench_companion orvalis_test_peer word \
+    --target bench_frame bench_keyboard bench_export bench_companion bench_load bench_bigphrase \
+    orvalis_test_peer word \
     >/dev/null
 export XDG_CONFIG_HOME=$(mktemp -d)
 screen() { dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" "$@" 2>/dev/null; }
@@ -28,3 +33,6 @@ done
 keyboard accent 500
 for case in answering hanging none; do screen "$build/bench/bench_export" "$case" 500; done
 screen "$build/bench/bench_companion" "$build/libexec/orvalis/word" 100
+screen "$build/bench/bench_load" peer 10000
+screen "$build/bench/bench_load" companion "$build/libexec/orvalis/word" 1000
+screen "$build/bench/bench_bigphrase" 1048576 120
