@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             text += QChar(input.ConsumeIntegral<char16_t>());
     }
     const QByteArray bytes = page.toBytes(text);
-    check(page.toText(bytes) == expectedText(page, text), "text -> bytes keeps the page's characters");
+    check(page.toText(bytes) == expectedText(page, text),
+          "text -> bytes keeps the page's characters");
 
     const QByteArray raw(reinterpret_cast<const char*>(data), qsizetype(size));
     check(page.toBytes(page.toText(raw)) == raw, "bytes -> text -> bytes");

@@ -45,8 +45,7 @@ std::optional<qint32> reference(const QString& text, HexPrefix prefix)
             return std::nullopt; // only ASCII digits, signs and prefixes count
     }
     std::string s = text.toStdString();
-    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size()
-                                                              : s.find_first_not_of(' '));
+    s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size() : s.find_first_not_of(' '));
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         negative = s[0] == '-';

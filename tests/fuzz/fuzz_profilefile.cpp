@@ -36,9 +36,10 @@ QList<Line> linesOf(const QByteArray& bytes)
             lines.append({bytes.sliced(start), {}});
             break;
         }
-        const qsizetype textEnd = newline > start && bytes[newline - 1] == '\r' ? newline - 1
-                                                                                 : newline;
-        lines.append({bytes.sliced(start, textEnd - start), bytes.sliced(textEnd, newline + 1 - textEnd)});
+        const qsizetype textEnd =
+            newline > start && bytes[newline - 1] == '\r' ? newline - 1 : newline;
+        lines.append(
+            {bytes.sliced(start, textEnd - start), bytes.sliced(textEnd, newline + 1 - textEnd)});
         start = newline + 1;
     }
     return lines;
@@ -152,8 +153,9 @@ void checkOnlyTheEntryChanged(const QByteArray& oldBytes, const QByteArray& newB
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Memory-backed when it can be: each input is written to disk.
-    static QTemporaryDir folder(QDir(u"/dev/shm"_s).exists() ? u"/dev/shm/orvalis-fuzz-XXXXXX"_s
-                                                             : QDir::tempPath() + u"/orvalis-fuzz-XXXXXX"_s);
+    static QTemporaryDir folder(QDir(u"/dev/shm"_s).exists()
+                                    ? u"/dev/shm/orvalis-fuzz-XXXXXX"_s
+                                    : QDir::tempPath() + u"/orvalis-fuzz-XXXXXX"_s);
     check(folder.isValid(), "temporary folder");
     path = folder.filePath(u"kvt.ini"_s);
     return 0;
@@ -168,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray file(rest.data(), qsizetype(rest.size()));
     {
         QFile out(path);
-        check(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size(),
+        check(out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                  out.write(file) == file.size(),
               "fixture written");
     }
     const QList<Line> before = linesOf(file);
@@ -183,9 +186,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QString text = profile.readString(section, key, u"\x01"_s);
             check(text.size() <= 255 * 2, "value longer than 255 characters");
             const qint32 number = profile.readInteger(section, key, -7);
-            check(number == (text == u"\x01"_s ? -7 : Numbers::parseInteger(text, Numbers::HexPrefix::DollarOrZeroX).value_or(-7)),
+            check(number == (text == u"\x01"_s
+                                 ? -7
+                                 : Numbers::parseInteger(text, Numbers::HexPrefix::DollarOrZeroX)
+                                       .value_or(-7)),
                   "readInteger");
-            check(profile.readBool(section, key, true) == (profile.readInteger(section, key, 1) != 0),
+            check(profile.readBool(section, key, true) ==
+                      (profile.readInteger(section, key, 1) != 0),
                   "readBool");
             reads.append({section, key, text});
         }
@@ -201,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             w.value = QString::number(value);
         } else {
             profile.writeBool(w.section, w.key, what & 4);
-            check(profile.readBool(w.section, w.key, !(what & 4)) == bool(what & 4), "bool reads back");
+            check(profile.readBool(w.section, w.key, !(what & 4)) == bool(what & 4),
+                  "bool reads back");
             w.value = (what & 4) ? u"1"_s : u"0"_s;
         }
     } catch (const Failure&) {
@@ -214,7 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkOnlyTheEntryChanged(file, in.readAll(), w);
     for (const Read& read : reads) {
         if (!(sameName(read.section, w.section) && sameName(read.key, w.key)))
-            check(profile.readString(read.section, read.key, u"\x01"_s) == read.text, "other value changed");
+            check(profile.readString(read.section, read.key, u"\x01"_s) == read.text,
+                  "other value changed");
     }
     return 0;
 }

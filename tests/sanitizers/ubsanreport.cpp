@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 extern "C" void __ubsan_get_current_report_data(const char** kind, const char** message,
-                                                const char** file, unsigned* line,
-                                                unsigned* column, char** address);
+                                                const char** file, unsigned* line, unsigned* column,
+                                                char** address);
 
 // Called with the runtime's report lock held and the process about to die: no allocation.
 extern "C" void __ubsan_on_report()
@@ -37,8 +37,8 @@ extern "C" void __ubsan_on_report()
     if (fd < 0)
         return;
     char text[4096];
-    const int length = std::snprintf(text, sizeof text, "%s:%u:%u: runtime error: %s [%s]\n",
-                                     file, line, column, message, kind);
+    const int length = std::snprintf(text, sizeof text, "%s:%u:%u: runtime error: %s [%s]\n", file,
+                                     line, column, message, kind);
     if (length > 0 && ::write(fd, text, std::min(size_t(length), sizeof text - 1)) < 0)
         std::perror("ubsan report");
     ::close(fd);

@@ -5,7 +5,7 @@
 // held up. Whatever they send, the word processor is asked for nothing but
 // fonts and pastes, and a well-behaved client is still served afterwards.
 #include "codepage.h"
-#include "commandrunner.h"
+#include "notingserver.h"
 #include "wordserver.h"
 
 #include <QDBusConnectionInterface>
@@ -23,91 +23,13 @@
 #include <limits>
 
 using namespace Qt::StringLiterals;
+using namespace wordtest;
 
 namespace {
-
-const QString serviceName = u"org.orvalis.DDE.Winword"_s;
-const QString objectPath = u"/org/orvalis/DDE"_s;
-const QString interfaceName = u"org.orvalis.DDE.Server"_s;
-const QString done = u"done"_s;
-const QString notProcessed = u"org.orvalis.DDE.Error.NotProcessed"_s;
-const QString noConversation = u"org.orvalis.DDE.Error.NoConversation"_s;
-const QString refused = u"org.orvalis.DDE.Error.Refused"_s;
 
 // The longest array a message may carry: libdbus ends a client that tries to
 // send a longer one, and the bus would not pass it on.
 constexpr qsizetype largestArray = 64 * 1024 * 1024;
-constexpr int gateWide = 1000000;
-
-// What the word processor was asked to do, noted across threads.
-struct Journal {
-    QMutex mutex;
-    QStringList lines;
-    // Acquired by every paste, so that a test can hold pastes up.
-    QSemaphore pasteGate{gateWide};
-
-    void note(const QString& line)
-    {
-        QMutexLocker lock(&mutex);
-        lines << line;
-    }
-    QStringList taken()
-    {
-        QMutexLocker lock(&mutex);
-        return lines;
-    }
-    // What was carried out: every Connect has the word processor prepared,
-    // and connects close together share one preparation.
-    QStringList work()
-    {
-        QStringList carriedOut = taken();
-        carriedOut.removeAll(QStringLiteral("prepare"));
-        return carriedOut;
-    }
-    void clear()
-    {
-        QMutexLocker lock(&mutex);
-        lines.clear();
-    }
-};
-
-// The name as it came, so that a test sees every character of it.
-QString describe(const std::optional<FontCommand>& font)
-{
-    if (!font)
-        return u"-"_s;
-    return font->name + u' ' + (font->points ? QString::number(*font->points) : u"-"_s);
-}
-
-class NotingProcessor : public WordProcessor {
-public:
-    explicit NotingProcessor(Journal& journal) : m_journal(journal) {}
-
-    bool prepare() override
-    {
-        m_journal.note(u"prepare"_s);
-        return true;
-    }
-    bool setFont(const FontCommand& font) override
-    {
-        m_journal.note(u"font "_s + describe(font));
-        return true;
-    }
-    bool paste(const std::optional<FontCommand>& font) override
-    {
-        m_journal.pasteGate.acquire();
-        m_journal.note(u"paste "_s + describe(font));
-        return true;
-    }
-
-private:
-    Journal& m_journal;
-};
-
-QByteArray transaction(const QByteArray& command)
-{
-    return command + '\0';
-}
 
 // A statement repeated until the transaction is the given size, zero byte
 // included, padded with blanks.
@@ -127,89 +49,6 @@ QStringList repeatedLine(const QString& line, qsizetype count)
         lines << line;
     return lines;
 }
-
-// A client on a bus connection of its own.
-class Client {
-public:
-    explicit Client(const QString& name)
-        : m_name(name), m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
-    {
-    }
-    ~Client() { leave(); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    // A call of 64 MiB takes its time in a sanitizer build on a busy machine;
-    // a server that stopped answering still shows, as "no answer".
-    static constexpr int answerMs = 60000;
-
-    QDBusConnection& bus() { return m_bus; }
-
-    // Gone from the bus at once, whatever is still on its way. The
-    // connection closes with its last handle.
-    void leave()
-    {
-        if (m_name.isEmpty())
-            return;
-        m_bus = QDBusConnection(QString());
-        QDBusConnection::disconnectFromBus(m_name);
-        m_name.clear();
-    }
-
-    QDBusPendingCall call(const QString& method, const QVariantList& arguments,
-                          const QString& interface = interfaceName)
-    {
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(serviceName, objectPath, interface, method);
-        message.setArguments(arguments);
-        return m_bus.asyncCall(message, answerMs);
-    }
-    QDBusPendingCall connectCall(const QString& topic = QString())
-    {
-        return call(u"Connect"_s, {topic});
-    }
-    qulonglong connect(const QString& topic = QString()) { return granted(connectCall(topic)); }
-    QDBusPendingCall execute(qulonglong conversation, const QByteArray& data)
-    {
-        return call(u"Execute"_s, {QVariant::fromValue(conversation), data});
-    }
-    QDBusPendingCall disconnect(qulonglong conversation)
-    {
-        return call(u"Disconnect"_s, {QVariant::fromValue(conversation)});
-    }
-
-    // Lets the server's side of this process run until the reply is in, and
-    // not a moment longer: some tests wait for thousands.
-    static bool finish(const QDBusPendingCall& call)
-    {
-        if (call.isFinished())
-            return true;
-        QDBusPendingCallWatcher watcher(call);
-        QEventLoop loop;
-        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(answerMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        return call.isFinished();
-    }
-    static QString outcome(const QDBusPendingCall& call)
-    {
-        if (!finish(call))
-            return u"no answer"_s;
-        return call.isError() ? call.error().name() : done;
-    }
-    // The conversation a Connect was granted; 0 for a refusal.
-    static qulonglong granted(const QDBusPendingCall& call)
-    {
-        QDBusPendingReply<qulonglong> reply = call;
-        if (!finish(reply) || reply.isError())
-            return 0;
-        return reply.value();
-    }
-
-private:
-    QString m_name;
-    QDBusConnection m_bus;
-};
 
 // Outcome of each call, with how many of each, in order of first appearance:
 // "done x3, NotProcessed x2" reads better in a failure than 5 lines.
@@ -297,28 +136,17 @@ private Q_SLOTS:
     void theLargestTransactionsWaitingAtOnce();
 
 private:
-    Journal m_journal;
-    std::unique_ptr<CommandRunner> m_runner;
-    std::unique_ptr<WordServer> m_server;
+    NotingServer m_served;
 };
 
 void TestWordHostile::init()
 {
-    m_journal.clear();
-    m_runner = std::make_unique<CommandRunner>(
-        [this] { return std::make_unique<NotingProcessor>(m_journal); });
-    m_server = std::make_unique<WordServer>(*m_runner, QDBusConnection::sessionBus());
-    QCOMPARE(m_server->start(), WordServer::Start::Serving);
+    QCOMPARE(m_served.start(), WordServer::Start::Serving);
 }
 
 void TestWordHostile::cleanup()
 {
-    m_journal.pasteGate.release(gateWide - m_journal.pasteGate.available());
-    m_server->stop();
-    QDBusConnection::sessionBus().unregisterObject(objectPath);
-    m_runner->stop(QDeadlineTimer(5000));
-    m_server.reset();
-    m_runner.reset();
+    m_served.stop();
 }
 
 void TestWordHostile::hugeDataIsRefused_data()
@@ -349,7 +177,7 @@ void TestWordHostile::hugeDataIsRefused()
     const QDBusPendingCall paste = client.execute(ours, transaction("[EditPaste]"));
     QCOMPARE(Client::outcome(paste), done);
     QCOMPARE(Client::outcome(huge), notProcessed);
-    QCOMPARE(m_journal.work(), QStringList(u"paste -"_s));
+    QCOMPARE(m_served.journal.work(), QStringList(u"paste -"_s));
     // The hostile client's conversation is still its own, and works.
     QCOMPARE(Client::outcome(hostile.execute(theirs, transaction("[EditPaste]"))), done);
 }
@@ -367,7 +195,7 @@ void TestWordHostile::aFloodOfLargeTransactions()
     for (int i = 0; i < count; ++i)
         flood << hostile.execute(theirs, data);
     QCOMPARE(tally(flood), QStringList(u"%1 x%2"_s.arg(notProcessed).arg(count)));
-    checkAWellBehavedExport(m_journal);
+    checkAWellBehavedExport(m_served.journal);
 }
 
 // What a call carries besides its arguments is dropped with it.
@@ -389,7 +217,7 @@ void TestWordHostile::callsCarryingFileDescriptors()
     QCOMPARE(outcomes.size(), 1);
     QVERIFY2(outcomes.first().startsWith(u"org.freedesktop.DBus.Error."_s),
              qPrintable(outcomes.first()));
-    checkAWellBehavedExport(m_journal);
+    checkAWellBehavedExport(m_served.journal);
 }
 
 void TestWordHostile::hugeTopicsAreRefused_data()
@@ -413,7 +241,7 @@ void TestWordHostile::hugeTopicsAreRefused()
     const qulonglong ours = client.connect();
     QVERIFY(ours != 0);
     QCOMPARE(Client::outcome(connect), refused);
-    QCOMPARE(m_server->conversationCount(), 1);
+    QCOMPARE(m_served.server->conversationCount(), 1);
     QCOMPARE(Client::outcome(client.execute(ours, transaction("[EditPaste]"))), done);
 }
 
@@ -443,7 +271,7 @@ void TestWordHostile::everyByteOfAFontName()
     const QByteArray data = transaction(QByteArray("[Font \"a") + byte + "z\",10]");
     QCOMPARE(Client::outcome(client.execute(conversation, data)),
              expected.isEmpty() ? notProcessed : done);
-    QCOMPARE(workAfter(m_journal, client, conversation), expected);
+    QCOMPARE(workAfter(m_served.journal, client, conversation), expected);
 }
 
 void TestWordHostile::highBytesMakeNoKeyword_data()
@@ -473,7 +301,7 @@ void TestWordHostile::highBytesMakeNoKeyword()
     Client client(u"client"_s);
     const qulonglong conversation = client.connect();
     QCOMPARE(Client::outcome(client.execute(conversation, data)), notProcessed);
-    QCOMPARE(workAfter(m_journal, client, conversation), QStringList());
+    QCOMPARE(workAfter(m_served.journal, client, conversation), QStringList());
 }
 
 void TestWordHostile::lookalikesDoNothingElse_data()
@@ -542,7 +370,7 @@ void TestWordHostile::lookalikesDoNothingElse()
     const qulonglong conversation = client.connect();
     QCOMPARE(Client::outcome(client.execute(conversation, data)),
              expected.isEmpty() ? notProcessed : done);
-    QCOMPARE(workAfter(m_journal, client, conversation), expected);
+    QCOMPARE(workAfter(m_served.journal, client, conversation), expected);
 }
 
 void TestWordHostile::callsOfTheWrongShape_data()
@@ -582,8 +410,8 @@ void TestWordHostile::callsOfTheWrongShape()
     QCOMPARE(conversation, qulonglong(1));
     const QString outcome = Client::outcome(client.call(method, arguments, interface));
     QVERIFY2(outcome.startsWith(u"org.freedesktop.DBus.Error."_s), qPrintable(outcome));
-    QCOMPARE(workAfter(m_journal, client, conversation), QStringList());
-    QCOMPARE(m_server->conversationCount(), 1);
+    QCOMPARE(workAfter(m_served.journal, client, conversation), QStringList());
+    QCOMPARE(m_served.server->conversationCount(), 1);
 }
 
 void TestWordHostile::oneClientGetsAThousandConversations()
@@ -601,7 +429,7 @@ void TestWordHostile::oneClientGetsAThousandConversations()
         ids.insert(Client::granted(calls[i]));
     QCOMPARE(ids.size(), allowed);
     QVERIFY(!ids.contains(0));
-    QCOMPARE(m_server->conversationCount(), allowed);
+    QCOMPARE(m_served.server->conversationCount(), allowed);
 
     // Another client is not counted with it.
     Client client(u"client"_s);
@@ -609,7 +437,7 @@ void TestWordHostile::oneClientGetsAThousandConversations()
     QVERIFY(ours != 0);
     QVERIFY(!ids.contains(ours));
     hostile.leave();
-    QTRY_COMPARE(m_server->conversationCount(), 1);
+    QTRY_COMPARE(m_served.server->conversationCount(), 1);
     QCOMPARE(Client::outcome(client.execute(ours, transaction("[EditPaste]"))), done);
 }
 
@@ -634,7 +462,7 @@ void TestWordHostile::manyClientsWithManyConversations()
     }
     QCOMPARE(ids.size(), clientCount * perClient);
     QVERIFY(!ids.contains(0));
-    QCOMPARE(m_server->conversationCount(), clientCount * perClient);
+    QCOMPARE(m_served.server->conversationCount(), clientCount * perClient);
 
     // Each pastes on its last conversation; then the even ones say goodbye
     // to every conversation and the odd ones just leave.
@@ -648,11 +476,11 @@ void TestWordHostile::manyClientsWithManyConversations()
             goodbyes << clients[c]->disconnect(id);
     }
     QCOMPARE(tally(goodbyes), QStringList(u"done x%1"_s.arg(clientCount / 2 * perClient)));
-    QCOMPARE(m_server->conversationCount(), (clientCount / 2) * perClient);
+    QCOMPARE(m_served.server->conversationCount(), (clientCount / 2) * perClient);
     clients.clear();
-    QTRY_COMPARE(m_server->conversationCount(), 0);
-    checkAWellBehavedExport(m_journal);
-    QCOMPARE(m_server->conversationCount(), 0);
+    QTRY_COMPARE(m_served.server->conversationCount(), 0);
+    checkAWellBehavedExport(m_served.journal);
+    QCOMPARE(m_served.server->conversationCount(), 0);
 }
 
 void TestWordHostile::disconnectsThatEndNothing()
@@ -676,7 +504,7 @@ void TestWordHostile::disconnectsThatEndNothing()
     for (qulonglong id : {qulonglong(0), next, next + 1, std::numeric_limits<qulonglong>::max()})
         disconnects << owner.disconnect(id) << other.disconnect(id);
     QCOMPARE(tally(disconnects), QStringList(u"done x%1"_s.arg(allowed + 8)));
-    QCOMPARE(m_server->conversationCount(), allowed);
+    QCOMPARE(m_served.server->conversationCount(), allowed);
     QCOMPARE(owner.connect(), qulonglong(0));
     QCOMPARE(Client::outcome(owner.execute(ids.first(), transaction("[EditPaste]"))), done);
 
@@ -685,20 +513,20 @@ void TestWordHostile::disconnectsThatEndNothing()
     QCOMPARE(Client::outcome(owner.disconnect(ids.first())), done);
     QCOMPARE(Client::outcome(owner.execute(ids.first(), transaction("[EditPaste]"))),
              noConversation);
-    QCOMPARE(m_server->conversationCount(), allowed - 1);
+    QCOMPARE(m_served.server->conversationCount(), allowed - 1);
     const qulonglong again = owner.connect();
     QVERIFY(again != 0);
     QVERIFY(!ids.contains(again));
     QCOMPARE(owner.connect(), qulonglong(0));
-    QCOMPARE(m_server->conversationCount(), allowed);
-    QCOMPARE(m_journal.work(), QStringList(u"paste -"_s));
+    QCOMPARE(m_served.server->conversationCount(), allowed);
+    QCOMPARE(m_served.journal.work(), QStringList(u"paste -"_s));
 }
 
 // What it sent is still carried out; its conversations end with it, and
 // the answers it no longer hears hurt nobody.
 void TestWordHostile::aClientThatLeavesWithWorkInHand()
 {
-    m_journal.pasteGate.acquire(m_journal.pasteGate.available());
+    m_served.journal.pasteGate.acquire(m_served.journal.pasteGate.available());
     Client leaving(u"leaving"_s);
     QList<qulonglong> ids;
     for (int i = 0; i < 10; ++i)
@@ -711,13 +539,13 @@ void TestWordHostile::aClientThatLeavesWithWorkInHand()
     // Connect of it: calls of one connection keep their order.
     QVERIFY(leaving.connect() != 0);
     leaving.leave();
-    QTRY_COMPARE(m_server->conversationCount(), 0);
+    QTRY_COMPARE(m_served.server->conversationCount(), 0);
 
-    m_journal.pasteGate.release(gateWide);
-    QTRY_COMPARE(m_journal.work().size(), 100);
-    QCOMPARE(m_journal.work(), repeatedLine(u"paste -"_s, 100));
-    checkAWellBehavedExport(m_journal);
-    QCOMPARE(m_server->conversationCount(), 0);
+    m_served.journal.pasteGate.release(gateWide);
+    QTRY_COMPARE(m_served.journal.work().size(), 100);
+    QCOMPARE(m_served.journal.work(), repeatedLine(u"paste -"_s, 100));
+    checkAWellBehavedExport(m_served.journal);
+    QCOMPARE(m_served.server->conversationCount(), 0);
 }
 
 // A client may be gone from the bus by the time the server takes its
@@ -733,18 +561,18 @@ void TestWordHostile::clientsThatLeaveBeforeTheirConnectIsAnswered()
     // the bus hands the server its messages in the order it got them.
     Client client(u"client"_s);
     QVERIFY(client.connect() != 0);
-    QTRY_COMPARE(m_server->conversationCount(), 1);
+    QTRY_COMPARE(m_served.server->conversationCount(), 1);
     client.leave();
-    QTRY_COMPARE(m_server->conversationCount(), 0);
-    checkAWellBehavedExport(m_journal);
-    QCOMPARE(m_server->conversationCount(), 0);
+    QTRY_COMPARE(m_served.server->conversationCount(), 0);
+    checkAWellBehavedExport(m_served.journal);
+    QCOMPARE(m_served.server->conversationCount(), 0);
 }
 
 void TestWordHostile::aFloodWhileTheWordProcessorIsHeldUp()
 {
     constexpr int limit = WordServer::maxWaitingTransactions;
     constexpr int beyond = 100;
-    m_journal.pasteGate.acquire(m_journal.pasteGate.available());
+    m_served.journal.pasteGate.acquire(m_served.journal.pasteGate.available());
     Client hostile(u"hostile"_s);
     Client client(u"client"_s);
     const qulonglong theirs = hostile.connect();
@@ -769,10 +597,10 @@ void TestWordHostile::aFloodWhileTheWordProcessorIsHeldUp()
     QVERIFY(!flood.first().isFinished());
     QVERIFY(!flood[limit - 1].isFinished());
 
-    m_journal.pasteGate.release(gateWide);
+    m_served.journal.pasteGate.release(gateWide);
     QCOMPARE(tally(flood),
              (QStringList{u"done x%1"_s.arg(limit), u"%1 x%2"_s.arg(notProcessed).arg(beyond)}));
-    QCOMPARE(m_journal.work(), expected);
+    QCOMPARE(m_served.journal.work(), expected);
     QCOMPARE(Client::outcome(client.execute(ours, transaction("[EditPaste]"))), done);
 }
 
@@ -781,7 +609,7 @@ void TestWordHostile::aFloodWhileTheWordProcessorIsHeldUp()
 void TestWordHostile::theLargestTransactionsWaitingAtOnce()
 {
     constexpr int limit = WordServer::maxWaitingTransactions;
-    m_journal.pasteGate.acquire(m_journal.pasteGate.available());
+    m_served.journal.pasteGate.acquire(m_served.journal.pasteGate.available());
     Client client(u"client"_s);
     const qulonglong conversation = client.connect();
     QVERIFY(conversation != 0);
@@ -799,10 +627,10 @@ void TestWordHostile::theLargestTransactionsWaitingAtOnce()
     // The server still hears its clients: it answers the next one at once.
     QCOMPARE(Client::outcome(client.execute(conversation, transaction("[EditPaste]"))),
              notProcessed);
-    m_journal.pasteGate.release(gateWide);
+    m_served.journal.pasteGate.release(gateWide);
     QCOMPARE(tally(calls), QStringList(u"done x%1"_s.arg(limit)));
-    QCOMPARE(m_journal.work(), expected);
-    checkAWellBehavedExport(m_journal);
+    QCOMPARE(m_served.journal.work(), expected);
+    checkAWellBehavedExport(m_served.journal);
 }
 
 QTEST_GUILESS_MAIN(TestWordHostile)

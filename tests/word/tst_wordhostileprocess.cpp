@@ -3,6 +3,8 @@
 // every command fails at once. It keeps answering everyone, forgets the
 // clients that leave, and a stop signal still ends it cleanly, with a goodbye
 // to every conversation left.
+#include "notingserver.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
@@ -18,100 +20,18 @@
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
+using namespace wordtest;
 
 namespace {
-
-const QString serviceName = u"org.orvalis.DDE.Winword"_s;
-const QString objectPath = u"/org/orvalis/DDE"_s;
-const QString interfaceName = u"org.orvalis.DDE.Server"_s;
-const QString done = u"done"_s;
-const QString notProcessed = u"org.orvalis.DDE.Error.NotProcessed"_s;
-const QString refused = u"org.orvalis.DDE.Error.Refused"_s;
-
-bool finish(const QDBusPendingCall& call)
-{
-    if (call.isFinished())
-        return true;
-    QDBusPendingCallWatcher watcher(call);
-    QEventLoop loop;
-    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return call.isFinished();
-}
-
-QString outcome(const QDBusPendingCall& call)
-{
-    if (!finish(call))
-        return u"no answer"_s;
-    return call.isError() ? call.error().name() : done;
-}
 
 // How many calls had each outcome.
 QMap<QString, int> tally(const QList<QDBusPendingCall>& calls)
 {
     QMap<QString, int> counts;
     for (const QDBusPendingCall& call : calls)
-        ++counts[outcome(call)];
+        ++counts[Client::outcome(call)];
     return counts;
 }
-
-QByteArray transaction(const QByteArray& command)
-{
-    return command + '\0';
-}
-
-// A client on a bus connection of its own.
-class Client {
-public:
-    explicit Client(const QString& name)
-        : m_name(name), m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
-    {
-    }
-    ~Client() { leave(); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
-
-    QDBusConnection& bus() { return m_bus; }
-
-    // The connection closes with its last handle.
-    void leave()
-    {
-        if (m_name.isEmpty())
-            return;
-        m_bus = QDBusConnection(QString());
-        QDBusConnection::disconnectFromBus(m_name);
-        m_name.clear();
-    }
-
-    QDBusPendingCall call(const QString& method, const QVariantList& arguments)
-    {
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
-        message.setArguments(arguments);
-        return m_bus.asyncCall(message);
-    }
-    QDBusPendingCall connectCall() { return call(u"Connect"_s, {QString()}); }
-    qulonglong connect()
-    {
-        QDBusPendingReply<qulonglong> reply = connectCall();
-        if (!finish(reply) || reply.isError())
-            return 0;
-        return reply.value();
-    }
-    QDBusPendingCall execute(qulonglong conversation, const QByteArray& data)
-    {
-        return call(u"Execute"_s, {QVariant::fromValue(conversation), data});
-    }
-    QDBusPendingCall disconnect(qulonglong conversation)
-    {
-        return call(u"Disconnect"_s, {QVariant::fromValue(conversation)});
-    }
-
-private:
-    QString m_name;
-    QDBusConnection m_bus;
-};
 
 } // namespace
 
@@ -200,7 +120,7 @@ void TestWordHostileProcess::survivesAFloodAndStopsCleanly()
     // Still served: the command reaches the office that is not there.
     ours << client.connect() << client.connect();
     QVERIFY(!ours.contains(0));
-    QCOMPARE(outcome(client.execute(ours.first(), transaction("[Font \"Arial\",10]"))),
+    QCOMPARE(Client::outcome(client.execute(ours.first(), transaction("[Font \"Arial\",10]"))),
              notProcessed);
     QCOMPARE(word.state(), QProcess::Running);
 

@@ -1,7 +1,7 @@
 // The companion's side of the conversation, against a word processor that only
 // notes what it is asked to do. Clients are bus connections of their own in
 // this process, so every call goes through the bus daemon.
-#include "commandrunner.h"
+#include "notingserver.h"
 #include "wordserver.h"
 
 #include <QDBusConnectionInterface>
@@ -11,118 +11,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const QString serviceName = u"org.orvalis.DDE.Winword"_s;
-const QString objectPath = u"/org/orvalis/DDE"_s;
-const QString interfaceName = u"org.orvalis.DDE.Server"_s;
-
-// What the word processor was asked to do, noted across threads.
-struct Journal {
-    QMutex mutex;
-    QStringList lines;
-    bool pasteSucceeds = true;
-    // Acquired by every paste, so that a test can hold pastes up.
-    QSemaphore pasteGate{1000000};
-
-    void note(const QString& line)
-    {
-        QMutexLocker lock(&mutex);
-        lines << line;
-    }
-    QStringList taken()
-    {
-        QMutexLocker lock(&mutex);
-        return lines;
-    }
-};
-
-QString describe(const std::optional<FontCommand>& font)
-{
-    if (!font)
-        return u"-"_s;
-    return font->name + u' ' + (font->points ? QString::number(*font->points) : u"-"_s);
-}
-
-class NotingProcessor : public WordProcessor {
-public:
-    explicit NotingProcessor(Journal& journal) : m_journal(journal) {}
-
-    bool prepare() override
-    {
-        m_journal.note(u"prepare"_s);
-        return true;
-    }
-    bool setFont(const FontCommand& font) override
-    {
-        m_journal.note(u"font "_s + describe(font));
-        return true;
-    }
-    bool paste(const std::optional<FontCommand>& font) override
-    {
-        m_journal.pasteGate.acquire();
-        m_journal.note(u"paste "_s + describe(font));
-        return m_journal.pasteSucceeds;
-    }
-
-private:
-    Journal& m_journal;
-};
-
-QByteArray transaction(const QByteArray& command)
-{
-    return command + '\0';
-}
-
-// A client on a bus connection of its own.
-class Client {
-public:
-    explicit Client(const QString& name)
-        : m_name(name), m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
-    {
-    }
-    ~Client() { QDBusConnection::disconnectFromBus(m_name); }
-
-    QDBusConnection& bus() { return m_bus; }
-
-    QDBusPendingCall call(const QString& method, const QVariantList& arguments)
-    {
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
-        message.setArguments(arguments);
-        return m_bus.asyncCall(message);
-    }
-    qulonglong connect(const QString& topic = QString())
-    {
-        QDBusPendingReply<qulonglong> reply = call(u"Connect"_s, {topic});
-        if (!finish(reply) || reply.isError())
-            return 0;
-        return reply.value();
-    }
-    QDBusPendingCall execute(qulonglong conversation, const QByteArray& data)
-    {
-        return call(u"Execute"_s, {QVariant::fromValue(conversation), data});
-    }
-
-    // Lets the server's side of this process run until the reply is in.
-    static bool finish(const QDBusPendingCall& call)
-    {
-        return QTest::qWaitFor([&call] { return call.isFinished(); }, 10000);
-    }
-    static QString outcome(const QDBusPendingCall& call)
-    {
-        if (!finish(call))
-            return u"no answer"_s;
-        return call.isError() ? call.error().name() : u"done"_s;
-    }
-
-private:
-    QString m_name;
-    QDBusConnection m_bus;
-};
-
-} // namespace
+using namespace wordtest;
 
 class SignalLog : public QObject {
     Q_OBJECT
@@ -153,29 +42,17 @@ private Q_SLOTS:
     void aSecondCompanionFindsTheNameTaken();
 
 private:
-    Journal m_journal;
-    std::unique_ptr<CommandRunner> m_runner;
-    std::unique_ptr<WordServer> m_server;
+    NotingServer m_served;
 };
 
 void TestWordServer::init()
 {
-    m_journal.lines.clear();
-    m_journal.pasteSucceeds = true;
-    m_runner = std::make_unique<CommandRunner>(
-        [this] { return std::make_unique<NotingProcessor>(m_journal); });
-    m_server = std::make_unique<WordServer>(*m_runner, QDBusConnection::sessionBus());
-    QCOMPARE(m_server->start(), WordServer::Start::Serving);
+    QCOMPARE(m_served.start(), WordServer::Start::Serving);
 }
 
 void TestWordServer::cleanup()
 {
-    m_journal.pasteGate.release(1000000 - m_journal.pasteGate.available());
-    m_server->stop();
-    QDBusConnection::sessionBus().unregisterObject(objectPath);
-    m_runner->stop(QDeadlineTimer(5000));
-    m_server.reset();
-    m_runner.reset();
+    m_served.stop();
 }
 
 void TestWordServer::commandsReachTheWordProcessor_data()
@@ -214,7 +91,7 @@ void TestWordServer::commandsReachTheWordProcessor()
         calls << client.execute(conversation, transaction(command));
     for (const QDBusPendingCall& call : calls)
         QCOMPARE(Client::outcome(call), u"done"_s);
-    QCOMPARE(m_journal.taken(), QStringList(u"prepare"_s) + expected);
+    QCOMPARE(m_served.journal.taken(), QStringList(u"prepare"_s) + expected);
 }
 
 void TestWordServer::refusesWhatItCannotParse_data()
@@ -241,19 +118,19 @@ void TestWordServer::refusesWhatItCannotParse()
              u"org.orvalis.DDE.Error.NotProcessed"_s);
     // A good command after it still goes through, and nothing else did.
     QCOMPARE(Client::outcome(client.execute(conversation, transaction("[EditPaste]"))), u"done"_s);
-    QCOMPARE(m_journal.taken(), (QStringList{u"prepare"_s, u"paste -"_s}));
+    QCOMPARE(m_served.journal.taken(), (QStringList{u"prepare"_s, u"paste -"_s}));
 }
 
 void TestWordServer::aFailedCommandIsNotProcessed()
 {
-    m_journal.pasteSucceeds = false;
+    m_served.journal.pasteSucceeds = false;
     Client client(u"client"_s);
     const qulonglong conversation = client.connect();
     QCOMPARE(
         Client::outcome(client.execute(conversation, transaction("[EditPaste][Font \"A\",1]"))),
         u"org.orvalis.DDE.Error.NotProcessed"_s);
     // What follows a failed statement is not carried out.
-    QCOMPARE(m_journal.taken(), (QStringList{u"prepare"_s, u"paste -"_s}));
+    QCOMPARE(m_served.journal.taken(), (QStringList{u"prepare"_s, u"paste -"_s}));
 }
 
 void TestWordServer::commandsOfOneConversationKeepTheirOrder()
@@ -269,7 +146,7 @@ void TestWordServer::commandsOfOneConversationKeepTheirOrder()
     }
     for (const QDBusPendingCall& call : calls)
         QCOMPARE(Client::outcome(call), u"done"_s);
-    QCOMPARE(m_journal.taken(), expected);
+    QCOMPARE(m_served.journal.taken(), expected);
 }
 
 void TestWordServer::topics_data()
@@ -308,12 +185,12 @@ void TestWordServer::conversationsBelongToTheirClient()
              u"done"_s);
     QCOMPARE(Client::outcome(owner.execute(conversation, transaction("[EditPaste]"))),
              u"org.orvalis.DDE.Error.NoConversation"_s);
-    QCOMPARE(m_server->conversationCount(), 0);
+    QCOMPARE(m_served.server->conversationCount(), 0);
 }
 
 void TestWordServer::theBusStaysFreeWhileACommandRuns()
 {
-    m_journal.pasteGate.acquire(m_journal.pasteGate.available());
+    m_served.journal.pasteGate.acquire(m_served.journal.pasteGate.available());
     Client client(u"client"_s);
     const qulonglong conversation = client.connect();
     const QDBusPendingCall paste = client.execute(conversation, transaction("[EditPaste]"));
@@ -324,12 +201,12 @@ void TestWordServer::theBusStaysFreeWhileACommandRuns()
     QVERIFY(!paste.isFinished());
     QVERIFY(!font.isFinished());
 
-    m_journal.pasteGate.release();
+    m_served.journal.pasteGate.release();
     QCOMPARE(Client::outcome(paste), u"done"_s);
     QCOMPARE(Client::outcome(font), u"done"_s);
     // The second client's connect had the word processor prepared once more,
     // after what was waiting.
-    QCOMPARE(m_journal.taken(),
+    QCOMPARE(m_served.journal.taken(),
              (QStringList{u"prepare"_s, u"paste -"_s, u"font A 1"_s, u"prepare"_s}));
 }
 
@@ -339,9 +216,9 @@ void TestWordServer::aClientThatLeavesEndsItsConversations()
         Client client(u"leaving"_s);
         QVERIFY(client.connect() != 0);
         QVERIFY(client.connect() != 0);
-        QCOMPARE(m_server->conversationCount(), 2);
+        QCOMPARE(m_served.server->conversationCount(), 2);
     }
-    QTRY_COMPARE(m_server->conversationCount(), 0);
+    QTRY_COMPARE(m_served.server->conversationCount(), 0);
 }
 
 void TestWordServer::stopSaysGoodbyeToEveryConversation()
@@ -357,18 +234,18 @@ void TestWordServer::stopSaysGoodbyeToEveryConversation()
     connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &log,
             [&log] { log.events << u"name released"_s; });
 
-    m_server->stop();
+    m_served.server->stop();
     // Every goodbye comes before the name goes.
     QTRY_COMPARE(log.events, (QStringList{u"Disconnected %1"_s.arg(first),
                                           u"Disconnected %1"_s.arg(second), u"name released"_s}));
-    QCOMPARE(m_server->conversationCount(), 0);
+    QCOMPARE(m_served.server->conversationCount(), 0);
 }
 
 void TestWordServer::aSecondCompanionFindsTheNameTaken()
 {
     const QString name = u"second-companion"_s;
     QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    CommandRunner runner([this] { return std::make_unique<NotingProcessor>(m_journal); });
+    CommandRunner runner([this] { return std::make_unique<NotingProcessor>(m_served.journal); });
     WordServer second(runner, bus);
     QCOMPARE(second.start(), WordServer::Start::NameTaken);
     // The first one still serves.
