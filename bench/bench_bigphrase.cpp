@@ -16,6 +16,7 @@
 // typing in seconds (default 300), COUNTS the typing counts (default 1000
 // 10000 100000 and BYTES). The phrase is one line of words, which the box
 // wraps: the longest line it can be given.
+#include "benchsupport.h"
 #include "orvalis.h"
 #include "phrasebox.h"
 #include "processmemory.h"
@@ -88,19 +89,6 @@ QString ansiText(const QByteArray& bytes)
     for (char byte : bytes)
         text.append(CodePage::ansiChar(uchar(byte)));
     return text;
-}
-
-// The settings in a folder of the bench's own, and a search path with no
-// word processor on it: the link stays closed.
-bool prepareEnvironment(const QTemporaryDir& dir)
-{
-    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    qputenv("PATH", dir.path().toLocal8Bit());
-    if (!QDir(dir.path()).mkpath(u"orvalis"_s))
-        return false;
-    QFile file(dir.filePath(u"orvalis/kvt.ini"_s));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(Settings) == Settings.size();
 }
 
 struct Window {
@@ -293,7 +281,7 @@ int main(int argc, char* argv[])
         counts = {1000, 10000, 100000, size};
 
     QTemporaryDir dir;
-    if (!prepareEnvironment(dir))
+    if (!bench::prepareEnvironment(dir, Settings))
         return 1;
     auto window = showStarted();
     if (!window)

@@ -19,6 +19,7 @@
 //
 // Each prints one line: the median and the 90th percentile in milliseconds
 // and the run count.
+#include "benchsupport.h"
 #include "ddeclientconv.h"
 #include "orvalis.h"
 #include "phrasebox.h"
@@ -114,19 +115,6 @@ private:
     QProcess m_process;
 };
 
-// The settings file in a folder of the bench's own, and a search path with no
-// word processor in it, so that opening the link never launches one.
-bool prepareEnvironment(const QTemporaryDir& dir)
-{
-    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    qputenv("PATH", dir.path().toLocal8Bit());
-    if (!QDir(dir.path()).mkpath(u"orvalis"_s))
-        return false;
-    QFile file(dir.filePath(u"orvalis/kvt.ini"_s));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(Settings) == Settings.size();
-}
-
 // Shown and activated: the activation opens the link.
 std::unique_ptr<Program> showStarted(bool linked)
 {
@@ -177,24 +165,14 @@ bool timeExports(TOrvalis& main, int count, Times& times)
     return true;
 }
 
-QStringList executeLines(const QString& log)
-{
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    lines.removeIf([](const QString& line) { return !line.startsWith(u"Execute "_s); });
-    return lines;
-}
-
 // Every export's three commands reached the peer, in the order sent, on the
 // one conversation the peer granted.
 bool receivedInOrder(const QString& log, int exports)
 {
     const qsizetype expected = qsizetype(exports) * Commands.size();
     // Short or not, the log is judged below.
-    (void)QTest::qWaitFor([&] { return executeLines(log).size() >= expected; }, WaitMs);
-    const QStringList lines = executeLines(log);
+    (void)QTest::qWaitFor([&] { return bench::executeLines(log).size() >= expected; }, WaitMs);
+    const QStringList lines = bench::executeLines(log);
     for (qsizetype i = 0; i < std::min(lines.size(), expected); ++i) {
         const QString line =
             u"Execute 1 "_s + QString::fromLatin1(Commands[i % Commands.size()].toHex());
@@ -222,7 +200,7 @@ int withPeer(const QString& program, int count, bool answering)
         return 1;
     }
     QTemporaryDir dir;
-    if (!prepareEnvironment(dir))
+    if (!bench::prepareEnvironment(dir, Settings))
         return 1;
     const QString log = dir.filePath(u"peer.log"_s);
     Peer peer(program, log, answering ? QStringList() : QStringList{u"--hang-execute"_s});
@@ -246,7 +224,7 @@ int withPeer(const QString& program, int count, bool answering)
 int withoutPeer(int count)
 {
     QTemporaryDir dir;
-    if (!prepareEnvironment(dir))
+    if (!bench::prepareEnvironment(dir, Settings))
         return 1;
     auto started = showStarted(false);
     if (!started)

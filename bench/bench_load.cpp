@@ -24,6 +24,7 @@
 // program, by default the one built with the bench. Run on a session bus of its own
 // (dbus-run-session), the companion mode under Xvfb: the office pastes from
 // this process's clipboard.
+#include "benchsupport.h"
 #include "ddeclientconv.h"
 #include "officeprobe.h"
 #include "orvalis.h"
@@ -82,19 +83,6 @@ bool serviceIsUp()
 {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(
         DdeClientConv::busNameFor(Service));
-}
-
-// The settings file in a folder of the bench's own, and a search path with no
-// word processor on it, so that opening the link never launches one.
-bool prepareEnvironment(const QTemporaryDir& dir)
-{
-    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-    qputenv("PATH", dir.path().toLocal8Bit());
-    if (!QDir(dir.path()).mkpath(u"orvalis"_s))
-        return false;
-    QFile file(dir.filePath(u"orvalis/kvt.ini"_s));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(Settings) == Settings.size();
 }
 
 // The main window, shown and activated: the activation opened the link.
@@ -174,22 +162,12 @@ private:
     QProcess m_process;
 };
 
-QStringList executeLines(const QString& log)
-{
-    QFile file(log);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    lines.removeIf([](const QString& line) { return !line.startsWith(u"Execute "_s); });
-    return lines;
-}
-
 bool receivedInOrder(const QString& log, int exports)
 {
     const qsizetype expected = qsizetype(exports) * 3;
     // Short or not, the log is judged below.
-    (void)QTest::qWaitFor([&] { return executeLines(log).size() >= expected; }, 30000);
-    const QStringList lines = executeLines(log);
+    (void)QTest::qWaitFor([&] { return bench::executeLines(log).size() >= expected; }, 30000);
+    const QStringList lines = bench::executeLines(log);
     for (int n = 1; n <= exports && 3 * n <= lines.size(); ++n) {
         const QStringList commands = commandsFor(n);
         for (int i = 0; i < 3; ++i) {
@@ -230,7 +208,7 @@ int againstPeer(const QStringList& arguments)
         return 1;
     }
     QTemporaryDir dir;
-    if (!prepareEnvironment(dir))
+    if (!bench::prepareEnvironment(dir, Settings))
         return 1;
     const QString log = dir.filePath(u"peer.log"_s);
     Peer peer(program, log);
@@ -352,7 +330,7 @@ int againstCompanion(const QStringList& arguments)
     // office on it.
     Companion companion(arguments[2], profile.path());
     QTemporaryDir dir;
-    if (!companion.isServing() || !prepareEnvironment(dir))
+    if (!companion.isServing() || !bench::prepareEnvironment(dir, Settings))
         return 1;
     Window window;
     if (!window.start())
