@@ -45,7 +45,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QByteArray Phrase("quick brown foxes 20");
-const QString Service = u"Winword"_s;
 const QByteArray Settings("[ExportFont]\nFont=Liberation Serif\nSize=12\n"
                           "[BaseFont]\nFont=Liberation Sans\nSize=10\n");
 // The commands of one export with the fonts of Settings, the conversation's
@@ -85,34 +84,6 @@ struct Times {
                     median(ms.size() - window, ms.size()), ms.size());
         std::fflush(stdout);
     }
-};
-
-bool serviceIsUp()
-{
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        DdeClientConv::busNameFor(Service));
-}
-
-// The test peer as a child of the bench, gone with it.
-class Peer {
-public:
-    Peer(const QString& program, const QString& log, const QStringList& options)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, QStringList{u"--service"_s, Service, u"--log"_s, log,
-                                             u"--lifetime"_s, u"3600000"_s} +
-                                     options);
-    }
-    ~Peer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    bool isServing() { return m_process.waitForStarted() && QTest::qWaitFor(serviceIsUp, WaitMs); }
-
-private:
-    QProcess m_process;
 };
 
 // Shown and activated: the activation opens the link.
@@ -190,20 +161,13 @@ bool receivedInOrder(const QString& log, int exports)
 
 int withPeer(const QString& program, int count, bool answering)
 {
-    if (program.isEmpty()) {
-        std::fprintf(stderr, "no test peer: build with BUILD_TESTING or name it\n");
+    if (!bench::readyForPeer(program))
         return 1;
-    }
-    if (serviceIsUp()) {
-        std::fprintf(stderr, "%s is taken: run on a session bus of its own\n",
-                     qPrintable(DdeClientConv::busNameFor(Service)));
-        return 1;
-    }
     QTemporaryDir dir;
     if (!bench::prepareEnvironment(dir, Settings))
         return 1;
     const QString log = dir.filePath(u"peer.log"_s);
-    Peer peer(program, log, answering ? QStringList() : QStringList{u"--hang-execute"_s});
+    bench::Peer peer(program, log, answering ? QStringList() : QStringList{u"--hang-execute"_s});
     if (!peer.isServing()) {
         std::fprintf(stderr, "the test peer did not come up\n");
         return 1;

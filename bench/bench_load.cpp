@@ -55,12 +55,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Service = u"Winword"_s;
 const FontCommand ExportFont{u"Liberation Sans"_s, 14};
 const FontCommand WordProcessorFont{u"Liberation Serif"_s, 10};
 const QByteArray Settings("[ExportFont]\nFont=Liberation Sans\nSize=14\n"
                           "[BaseFont]\nFont=Liberation Serif\nSize=10\n");
-constexpr int PeerWaitMs = 10000;
 constexpr int OfficeWaitMs = 120000;
 
 QByteArray phraseFor(int n)
@@ -77,12 +75,6 @@ QStringList commandsFor(int n)
     return {line("[Font \"Liberation Sans\"," + QByteArray::number(n) + "]" + '\0'),
             line(QByteArray("[EditPaste]") + '\0'),
             line(QByteArray("[Font \"Liberation Serif\",10]") + '\0')};
-}
-
-bool serviceIsUp()
-{
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        DdeClientConv::busNameFor(Service));
 }
 
 // The main window, shown and activated: the activation opened the link.
@@ -139,29 +131,6 @@ private:
     qint64 m_completed = 0;
 };
 
-class Peer {
-public:
-    Peer(const QString& program, const QString& log)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program,
-                        {u"--service"_s, Service, u"--log"_s, log, u"--lifetime"_s, u"3600000"_s});
-    }
-    ~Peer()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    bool isServing()
-    {
-        return m_process.waitForStarted() && QTest::qWaitFor(serviceIsUp, PeerWaitMs);
-    }
-
-private:
-    QProcess m_process;
-};
-
 bool receivedInOrder(const QString& log, int exports)
 {
     const qsizetype expected = qsizetype(exports) * 3;
@@ -198,20 +167,13 @@ int againstPeer(const QStringList& arguments)
 {
     const int exports = arguments.size() > 2 ? std::max(1, arguments[2].toInt()) : 10000;
     const QString program = peerProgram(arguments);
-    if (program.isEmpty()) {
-        std::fprintf(stderr, "no test peer: build with BUILD_TESTING or name it\n");
+    if (!bench::readyForPeer(program))
         return 1;
-    }
-    if (serviceIsUp()) {
-        std::fprintf(stderr, "%s is taken: run on a session bus of its own\n",
-                     qPrintable(DdeClientConv::busNameFor(Service)));
-        return 1;
-    }
     QTemporaryDir dir;
     if (!bench::prepareEnvironment(dir, Settings))
         return 1;
     const QString log = dir.filePath(u"peer.log"_s);
-    Peer peer(program, log);
+    bench::Peer peer(program, log);
     Window window;
     if (!peer.isServing() || !window.start())
         return 1;
@@ -267,7 +229,7 @@ public:
     QString profileUrl() const { return QUrl::fromLocalFile(m_profile).toString(); }
     bool isServing()
     {
-        return m_process.waitForStarted() && QTest::qWaitFor(serviceIsUp, PeerWaitMs);
+        return m_process.waitForStarted() && QTest::qWaitFor(bench::serviceIsUp, bench::PeerWaitMs);
     }
     QString pid() const { return QString::number(m_process.processId()); }
     QString officePid() const
@@ -320,11 +282,8 @@ int againstCompanion(const QStringList& arguments)
         return 2;
     }
     const int exports = arguments.size() > 3 ? std::clamp(arguments[3].toInt(), 1, 9999) : 1000;
-    if (serviceIsUp()) {
-        std::fprintf(stderr, "%s is taken: run on a session bus of its own\n",
-                     qPrintable(DdeClientConv::busNameFor(Service)));
+    if (!bench::serviceIsFree())
         return 1;
-    }
     QTemporaryDir profile;
     // Started before the search path is emptied: the companion finds the
     // office on it.
