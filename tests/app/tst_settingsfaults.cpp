@@ -146,9 +146,19 @@ const QString FullDisk = u"mount -t tmpfs -o size=64k tmpfs \"$1\"\n"
 // The harness, talked to a line at a time.
 class Harness {
 public:
-    explicit Harness(const QString& configHome)
+    enum class End { Itself, Killed };
+
+    explicit Harness(const QString& configHome, End end = End::Itself)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // A sanitizer build checks for leaks as the process ends; a kill that
+        // falls into that check can leave a half-made report behind. A killed
+        // process has no end to check.
+        if (end == End::Killed) {
+            const QString asan = env.value(u"ASAN_OPTIONS"_s);
+            env.insert(u"ASAN_OPTIONS"_s,
+                       asan + (asan.isEmpty() ? u""_s : u":"_s) + u"detect_leaks=0"_s);
+        }
         env.insert(u"XDG_CONFIG_HOME"_s, configHome);
         // The word processor that the first activation launches gives up at
         // once.
@@ -375,7 +385,7 @@ void TestSettingsFaults::killedWhileExitWrites()
     QRandomGenerator random(20240611);
     static const QRegularExpression saveFileTemporary(u"^kvt\\.ini\\.[A-Za-z0-9]{6}$"_s);
     for (int round = 0; round < rounds; ++round) {
-        Harness harness(m_config->path());
+        Harness harness(m_config->path(), Harness::End::Killed);
         QVERIFY2(harness.start(), qPrintable(u"round %1: the program did not start"_s.arg(round)));
         QCOMPARE(harness.ask({u"state"_s}), readBack(current));
         const Entries target = nextEntries(current);
