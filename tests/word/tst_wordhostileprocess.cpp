@@ -3,6 +3,7 @@
 // every command fails at once. It keeps answering everyone, forgets the
 // clients that leave, and a stop signal still ends it cleanly, with a goodbye
 // to every conversation left.
+#include "busorder.h"
 #include "notingserver.h"
 
 #include <QDBusConnection>
@@ -82,6 +83,7 @@ void TestWordHostileProcess::survivesAFloodAndStopsCleanly()
                                 QDBusServiceWatcher::WatchForUnregistration);
     connect(&release, &QDBusServiceWatcher::serviceUnregistered, &goodbyes,
             [&goodbyes] { goodbyes.nameReleased = true; });
+    QVERIFY(busorder::subscriptionsInPlace(client.bus()));
     QList<qulonglong> ours{client.connect()};
     QVERIFY(ours.first() != 0);
 

@@ -1,6 +1,7 @@
 // The companion's side of the conversation, against a word processor that only
 // notes what it is asked to do. Clients are bus connections of their own in
 // this process, so every call goes through the bus daemon.
+#include "busorder.h"
 #include "notingserver.h"
 #include "wordserver.h"
 
@@ -233,6 +234,7 @@ void TestWordServer::stopSaysGoodbyeToEveryConversation()
                                 QDBusServiceWatcher::WatchForUnregistration);
     connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, &log,
             [&log] { log.events << u"name released"_s; });
+    QVERIFY(busorder::subscriptionsInPlace(client.bus()));
 
     m_served.server->stop();
     // Every goodbye comes before the name goes.

@@ -2,6 +2,7 @@
 // test's session bus, carrying exports out in a real LibreOffice Writer on a
 // profile of the test's own, checked through a bridge of the test's own
 // (officeprobe.h). This process owns the clipboard the office pastes from.
+#include "busorder.h"
 #include "officeprobe.h"
 #include "writer.h"
 
@@ -260,6 +261,7 @@ void TestCompanion::stoppingSaysGoodbyeAndLeavesTheOffice()
     QVERIFY(QDBusConnection::sessionBus().connect(QString(), objectPath, interfaceName,
                                                   u"Disconnected"_s, &log,
                                                   SLOT(disconnected(qulonglong))));
+    QVERIFY(busorder::subscriptionsInPlace(QDBusConnection::sessionBus()));
     m_word.terminate();
     QVERIFY(m_word.waitForFinished(10000));
     QCOMPARE(m_word.exitCode(), 0);
