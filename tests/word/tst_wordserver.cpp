@@ -194,6 +194,9 @@ void TestWordServer::theBusStaysFreeWhileACommandRuns()
     m_served.journal.pasteGate.acquire(m_served.journal.pasteGate.available());
     Client client(u"client"_s);
     const qulonglong conversation = client.connect();
+    // Until the preparation has begun, a second one would be taken as the
+    // same, still waiting.
+    QTRY_COMPARE(m_served.journal.taken(), QStringList{u"prepare"_s});
     const QDBusPendingCall paste = client.execute(conversation, transaction("[EditPaste]"));
     const QDBusPendingCall font = client.execute(conversation, transaction("[Font \"A\",1]"));
 
@@ -206,9 +209,9 @@ void TestWordServer::theBusStaysFreeWhileACommandRuns()
     QCOMPARE(Client::outcome(paste), u"done"_s);
     QCOMPARE(Client::outcome(font), u"done"_s);
     // The second client's connect had the word processor prepared once more,
-    // after what was waiting.
-    QCOMPARE(m_served.journal.taken(),
-             (QStringList{u"prepare"_s, u"paste -"_s, u"font A 1"_s, u"prepare"_s}));
+    // after what was waiting; its grant did not wait for that.
+    QTRY_COMPARE(m_served.journal.taken(),
+                 (QStringList{u"prepare"_s, u"paste -"_s, u"font A 1"_s, u"prepare"_s}));
 }
 
 void TestWordServer::aClientThatLeavesEndsItsConversations()
