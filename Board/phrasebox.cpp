@@ -265,14 +265,10 @@ QMimeData* PhraseBox::createMimeDataFromSelection() const
 {
     const QByteArray bytes =
         m_page.toBytes(pageChars(textCursor().selectionStart(), textCursor().selectionEnd()));
-    QString text;
-    text.reserve(bytes.size());
-    for (char byte : bytes)
-        text.append(CodePage::ansiChar(uchar(byte)));
     auto* data = new QMimeData;
     // A Unicode reader gets the Windows-1252 reading of the bytes; a reader
     // that asks for the code page gets the bytes themselves.
-    data->setText(text);
+    data->setText(CodePage().toText(bytes));
     data->setData(QStringLiteral("text/plain;charset=windows-1252"), bytes);
     return data;
 }

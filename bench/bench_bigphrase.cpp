@@ -82,15 +82,6 @@ QByteArray makePhrase(qsizetype size)
     return phrase;
 }
 
-QString ansiText(const QByteArray& bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (char byte : bytes)
-        text.append(CodePage::ansiChar(uchar(byte)));
-    return text;
-}
-
 struct Window {
     std::unique_ptr<Program> program;
     PhraseBox* memo = nullptr;
@@ -137,7 +128,7 @@ bool sameBytes(const char* what, const QByteArray& got, const QByteArray& expect
 
 bool paste(Window& window, const QByteArray& phrase)
 {
-    QGuiApplication::clipboard()->setText(ansiText(phrase));
+    QGuiApplication::clipboard()->setText(CodePage().toText(phrase));
     QCoreApplication::processEvents();
     const double key =
         timeMs([&] { QTest::keyClick(window.memo, Qt::Key_V, Qt::ControlModifier); });

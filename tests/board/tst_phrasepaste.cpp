@@ -16,15 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString ansiText(const QByteArray& bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (char byte : bytes)
-        text.append(CodePage::ansiChar(uchar(byte)));
-    return text;
-}
-
 // Words from every printable code, 0xAD among them, one line of them.
 QByteArray megabytePhrase()
 {
@@ -102,7 +93,7 @@ void TestPhrasePaste::pasteWithHiddenCodes()
     box.setSelStart(selStart);
     box.setSelLength(selLength);
 
-    QGuiApplication::clipboard()->setText(ansiText(pasted));
+    QGuiApplication::clipboard()->setText(CodePage().toText(pasted));
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(box.text(), expected);
     QCOMPARE(box.selStart(), caret);
@@ -122,7 +113,7 @@ void TestPhrasePaste::megabytePhraseSurvivesPasteAndExport()
     QCOMPARE(QApplication::focusWidget(), memo);
 
     const QByteArray phrase = megabytePhrase();
-    QGuiApplication::clipboard()->setText(ansiText(phrase));
+    QGuiApplication::clipboard()->setText(CodePage().toText(phrase));
     QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
     // Compared by hand: a failed QCOMPARE would print the megabyte.
     QVERIFY2(memo->text() == phrase, qPrintable(QString::number(memo->text().size())));
@@ -132,7 +123,8 @@ void TestPhrasePaste::megabytePhraseSurvivesPasteAndExport()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     const QByteArray bytes = data->data(u"text/plain;charset=windows-1252"_s);
     QVERIFY2(bytes == phrase, qPrintable(QString::number(bytes.size())));
-    QVERIFY2(data->text() == ansiText(phrase), qPrintable(QString::number(data->text().size())));
+    QVERIFY2(data->text() == CodePage().toText(phrase),
+             qPrintable(QString::number(data->text().size())));
 }
 
 QTEST_MAIN(TestPhrasePaste)
