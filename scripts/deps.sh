@@ -5,13 +5,18 @@
 # for the fuzz targets.
 set -euo pipefail
 
-# The word processor companion builds against LibreOffice's UNO SDK and drives
-# LibreOffice Writer.
+# The word processor companion builds against LibreOffice's UNO SDK, drives
+# LibreOffice Writer and asks fontconfig what a font name stands for. Qt's
+# Wayland plugin lets the program run as a native window on a Wayland desktop.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+          libfontconfig-dev qt6-wayland
           fonts-liberation fonts-urw-base35 libreoffice-writer libreoffice-dev)
 for extra in "$@"; do
     case "$extra" in
-        test) packages+=(xvfb xauth xdotool dbus) ;;
+        # A Wayland compositor with its X bridge, Writer's native Wayland (gtk3)
+        # plugin and the Wayland clipboard tools, for the Wayland tests.
+        test) packages+=(xvfb xauth xdotool dbus weston xwayland libreoffice-gtk3 wl-clipboard
+                         wayland-utils) ;;
         # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
         *) echo "deps.sh: unknown set '$extra' (test, fuzz)" >&2; exit 2 ;;

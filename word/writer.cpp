@@ -245,9 +245,10 @@ public:
         return false;
     }
 
-    bool paste(const Reference<XTextDocument>& document, const std::optional<FontCommand>& font)
+    bool paste(const Reference<XTextDocument>& document, const std::optional<FontCommand>& font,
+               const std::optional<QString>& given)
     {
-        const std::optional<QString> clipboard = readClipboard(m_office);
+        const std::optional<QString> clipboard = given ? given : readClipboard(m_office);
         if (!clipboard) {
             qCWarning(lcOffice) << "no text on the clipboard";
             return false;
@@ -289,10 +290,10 @@ bool Writer::setFont(const FontCommand& font)
     });
 }
 
-bool Writer::paste(const std::optional<FontCommand>& font)
+bool Writer::paste(const std::optional<FontCommand>& font, const std::optional<QString>& text)
 {
-    return m_impl->run([this, &font](const Reference<XTextDocument>& document) {
-        return m_impl->paste(document, font);
+    return m_impl->run([this, &font, &text](const Reference<XTextDocument>& document) {
+        return m_impl->paste(document, font, text);
     });
 }
 

@@ -33,7 +33,8 @@ public:
 
     bool prepare() override;
     bool setFont(const FontCommand& font) override;
-    bool paste(const std::optional<FontCommand>& font) override;
+    bool paste(const std::optional<FontCommand>& font,
+               const std::optional<QString>& text) override;
 
     // The name of the pipe on which the office of this profile (empty: the
     // user's own) accepts us: one per user and profile.
