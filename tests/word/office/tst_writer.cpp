@@ -126,7 +126,7 @@ probe::Document tst_Writer::document(const QString& marked)
 
 bool tst_Writer::paste(const std::optional<FontCommand>& font)
 {
-    return offThread([&] { return m_writer->paste(font); });
+    return offThread([&] { return m_writer->paste(font, std::nullopt); });
 }
 
 void tst_Writer::waitForNoOffice()
@@ -151,7 +151,7 @@ void tst_Writer::noOfficeToStart()
     Writer writer(OfficeOptions{program, QUrl::fromLocalFile(profile.path()).toString(), {}, 500});
     QVERIFY(!offThread([&] { return writer.prepare(); }));
     QGuiApplication::clipboard()->setText(u"Abc"_s);
-    QVERIFY(!offThread([&] { return writer.paste(FontCommand{phraseFont, 20}); }));
+    QVERIFY(!offThread([&] { return writer.paste(FontCommand{phraseFont, 20}, std::nullopt); }));
 }
 
 void tst_Writer::startsTheOffice()
