@@ -502,10 +502,10 @@ void TOrvalis::ChangeWPFont1Click()
     ui->WPSizeComboBox->setEditText(QString::number(m_wpFont.size()));
 }
 
-// The phrase goes through the clipboard; the word processor is told to paste
-// it between a switch to the export font and one back to its own. Nothing
-// waits for the word processor: the commands are on their way when the
-// program minimises.
+// The phrase goes through the clipboard, and with the commands as well; the
+// word processor is told to paste it between a switch to the export font and
+// one back to its own. Nothing waits for the word processor: the commands are
+// on their way when the program minimises.
 void TOrvalis::SpeedButton2Click()
 {
     PhraseBox* memo = ui->OutputMemo1;
@@ -516,6 +516,8 @@ void TOrvalis::SpeedButton2Click()
     }
     memo->selectAll();
     memo->copy();
+    DdeClientConv1->pokeData(ExportCommands::ClipboardItem, ExportCommands::ClipboardFormat,
+                             memo->selText());
     memo->setSelText(QByteArray());
     DdeClientConv1->executeMacro(
         ExportCommands::font(m_exportFont.name(), ui->ExportSizeComboBox->currentText()), false);

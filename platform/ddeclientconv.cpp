@@ -231,6 +231,17 @@ void DdeClientConv::closeLink()
     m_topic.clear();
 }
 
+bool DdeClientConv::pokeData(const QString& item, const QString& format, const QByteArray& data)
+{
+    if (!isOpen() || m_waiting || !sessionBus().isConnected())
+        return false;
+    m_server->setTimeout(m_executeTimeout);
+    auto* answer =
+        new QDBusPendingCallWatcher(m_server->Poke(m_conversation, item, format, data), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, answer, &QObject::deleteLater);
+    return true;
+}
+
 bool DdeClientConv::executeMacro(const QByteArray& command, bool wait)
 {
     if (!isOpen() || m_waiting)

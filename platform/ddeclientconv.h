@@ -9,7 +9,7 @@ class QDBusPendingCall;
 class QDBusServiceWatcher;
 
 // The program's client conversation with the word processor: one service, an
-// empty topic, execute commands only.
+// empty topic, execute and poke transactions.
 //
 // The conversation runs over the session bus: the service S is served by the
 // bus name busNameFor(S). Nothing here waits long for a server: a connect
@@ -43,6 +43,10 @@ public:
     // Sends the command text (without a terminator; the first zero byte, if
     // any, ends it) and returns at once. The outcome is never reported.
     bool executeMacro(const QByteArray& command, bool wait);
+    // Hands the server data for an item, in the named format, and returns at
+    // once. The answer is never reported: a server that knows no pokes just
+    // says so, and nothing changes for it.
+    bool pokeData(const QString& item, const QString& format, const QByteArray& data);
 
     // How long a launch waits for the started program to offer the service.
     void setLaunchTimeout(int ms) { m_launchTimeout = ms; }

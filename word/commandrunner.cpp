@@ -74,5 +74,5 @@ bool CommandRunner::carryOut(const WordCommand& command)
         m_font = *font;
         return processor().setFont(*font);
     }
-    return processor().paste(m_font);
+    return processor().paste(m_font, std::get<EditPaste>(command).text);
 }

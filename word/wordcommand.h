@@ -19,8 +19,12 @@ struct FontCommand {
     friend bool operator==(const FontCommand&, const FontCommand&) = default;
 };
 
-// [EditPaste] inserts the clipboard's text at the insertion point.
+// [EditPaste] inserts the clipboard's text at the insertion point. The
+// client may have handed that text over with the command (a Clipboard poke);
+// the parser never fills it in, the server does.
 struct EditPaste {
+    std::optional<QString> text;
+
     friend bool operator==(const EditPaste&, const EditPaste&) = default;
 };
 

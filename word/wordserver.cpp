@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QStringDecoder>
 
 #include <dlfcn.h>
 #include <limits>
@@ -30,6 +31,25 @@ std::optional<QString> commandText(const QByteArray& data)
     if (text.contains('\0'))
         return std::nullopt;
     return CodePage().toText(text.toByteArray());
+}
+
+// A Clipboard poke's text; none for another item, an unknown format or bytes
+// that are not what the format says. Item and format are names, which DDE and
+// MIME compare without regard to case.
+std::optional<QString> clipboardText(const QString& item, const QString& format,
+                                     const QByteArray& data)
+{
+    if (item.compare(u"Clipboard"_s, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    if (format.compare(u"text/plain;charset=windows-1252"_s, Qt::CaseInsensitive) == 0)
+        return CodePage().toText(data);
+    if (format.compare(u"text/plain;charset=utf-8"_s, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(data);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 // libdbus stops reading a connection while the messages it has handed out
@@ -89,6 +109,8 @@ void WordServer::stop()
         Q_EMIT Disconnected(conversation);
     m_conversations.clear();
     m_conversationsOf.clear();
+    m_poked.clear();
+    m_keptPokeBytes = 0;
     if (!m_name.isEmpty())
         m_bus.unregisterService(m_name);
     m_name.clear();
@@ -130,16 +152,63 @@ void WordServer::Execute(qulonglong conversation, const QByteArray& data)
         sendErrorReply(notProcessed, u"Not carried out"_s);
         return;
     }
+    attachPoke(conversation, *commands);
     setDelayedReply(true);
     const quint64 ticket = m_nextTicket++;
     m_waiting.insert(ticket, message());
     m_runner.run(ticket, std::move(*commands));
 }
 
+// A poke that is refused takes the conversation's older text with it: the
+// paste that follows is this export's, and must not paste an earlier phrase.
+void WordServer::Poke(qulonglong conversation, const QString& item, const QString& format,
+                      const QByteArray& data)
+{
+    if (!ownsConversation(conversation)) {
+        sendErrorReply(noConversation, u"No such conversation"_s);
+        return;
+    }
+    dropPoke(conversation);
+    std::optional<QString> text;
+    if (data.size() <= maxPokeBytes && m_keptPokeBytes + data.size() <= maxKeptPokeBytes)
+        text = clipboardText(item, format, data);
+    if (!text) {
+        sendErrorReply(notProcessed, u"Not taken"_s);
+        return;
+    }
+    m_poked.insert(conversation, Poked{std::move(*text), data.size()});
+    m_keptPokeBytes += data.size();
+}
+
+// The first paste of the transaction takes the conversation's poked text;
+// any later one has none left and pastes the system clipboard.
+void WordServer::attachPoke(qulonglong conversation, QList<WordCommand>& commands)
+{
+    const auto poked = m_poked.find(conversation);
+    if (poked == m_poked.end())
+        return;
+    for (WordCommand& command : commands) {
+        if (auto* paste = std::get_if<EditPaste>(&command)) {
+            paste->text = std::move(poked->text);
+            dropPoke(conversation);
+            return;
+        }
+    }
+}
+
+void WordServer::dropPoke(qulonglong conversation)
+{
+    if (const auto poked = m_poked.constFind(conversation); poked != m_poked.cend()) {
+        m_keptPokeBytes -= poked->bytes;
+        m_poked.erase(poked);
+    }
+}
+
 void WordServer::Disconnect(qulonglong conversation)
 {
     if (!ownsConversation(conversation))
         return;
+    dropPoke(conversation);
     const QString client = m_conversations.take(conversation);
     if (--m_conversationsOf[client] == 0) {
         m_conversationsOf.remove(client);
@@ -184,5 +253,10 @@ void WordServer::clientLeft(const QString& client)
 {
     m_clients.removeWatchedService(client);
     m_conversationsOf.remove(client);
-    m_conversations.removeIf([&client](const auto& entry) { return entry.value() == client; });
+    m_conversations.removeIf([this, &client](const auto& entry) {
+        if (entry.value() != client)
+            return false;
+        dropPoke(entry.key());
+        return true;
+    });
 }

@@ -16,7 +16,13 @@
 // carried out, so that the bus is never held up.
 //
 // A conversation belongs to the bus connection that opened it: no other
-// client can execute on it or end it.
+// client can execute on it, poke it or end it.
+//
+// A client pokes the Clipboard item with the text it has just put on the
+// clipboard, since on Wayland the office may never see that clipboard. The
+// next paste command of the same conversation takes the newest such text,
+// and only one paste takes it: the text travels with the command to the
+// runner, so exports queued while the office starts paste their own texts.
 class WordServer : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
@@ -25,6 +31,9 @@ public:
     static constexpr int maxWaitingTransactions = 20000;
     // Far above the longest command the program sends.
     static constexpr int maxTransactionBytes = 4096;
+    // One Clipboard poke, and the pokes kept for pastes yet to come, in all.
+    static constexpr qsizetype maxPokeBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype maxKeptPokeBytes = 64 * 1024 * 1024;
 
     WordServer(CommandRunner& runner, QDBusConnection bus, QObject* parent = nullptr);
 
@@ -35,10 +44,13 @@ public:
     void stop();
 
     qsizetype conversationCount() const { return m_conversations.size(); }
+    qsizetype keptPokeBytes() const { return m_keptPokeBytes; }
 
 public Q_SLOTS:
     qulonglong Connect(const QString& topic);
     void Execute(qulonglong conversation, const QByteArray& data);
+    void Poke(qulonglong conversation, const QString& item, const QString& format,
+              const QByteArray& data);
     void Disconnect(qulonglong conversation);
 
 Q_SIGNALS:
@@ -49,6 +61,8 @@ private:
     bool ownsConversation(qulonglong conversation) const;
     void answer(quint64 ticket, bool carriedOut);
     void clientLeft(const QString& client);
+    void attachPoke(qulonglong conversation, QList<WordCommand>& commands);
+    void dropPoke(qulonglong conversation);
 
     CommandRunner& m_runner;
     QDBusConnection m_bus;
@@ -57,6 +71,14 @@ private:
     // Conversation id to the unique bus name of its client.
     QHash<qulonglong, QString> m_conversations;
     QHash<QString, int> m_conversationsOf;
+    // The newest Clipboard text of each conversation that no paste has taken
+    // yet, and what those texts weigh as they came, in bytes.
+    struct Poked {
+        QString text;
+        qsizetype bytes = 0;
+    };
+    QHash<qulonglong, Poked> m_poked;
+    qsizetype m_keptPokeBytes = 0;
     qulonglong m_nextConversation = 1;
     QHash<quint64, QDBusMessage> m_waiting;
     quint64 m_nextTicket = 1;

@@ -46,6 +46,14 @@ inline QString executeLine(quint64 conversation, const QByteArray& data)
     return QStringLiteral("Execute %1 %2").arg(conversation).arg(QString::fromLatin1(data.toHex()));
 }
 
+// The log line of a Clipboard poke of bytes.
+inline QString pokeLine(quint64 conversation, const QByteArray& data)
+{
+    return QStringLiteral("Poke %1 Clipboard text/plain;charset=windows-1252 %2")
+        .arg(conversation)
+        .arg(QString::fromLatin1(data.toHex()));
+}
+
 class Process {
 public:
     Process(const QString& log, const QStringList& options)

@@ -28,6 +28,9 @@ private Q_SLOTS:
     void firstShowOpensTheLink();
     void exportSendsThreeCommands_data();
     void exportSendsThreeCommands();
+    void exportPokesThePhraseFirst_data();
+    void exportPokesThePhraseFirst();
+    void exportWithoutAConversationPokesNothing();
     void linkWhileOpenDoesNothing();
     void exitEndsTheConversation();
     void exportNeverWaitsForTheWordProcessor();
@@ -123,6 +126,55 @@ void TestWordLink::exportSendsThreeCommands()
                               peer::executeLine(id, QByteArray("[Font \"Arial\",10]", 18))}));
     QCOMPARE(QGuiApplication::clipboard()->text(), u"qw\u00E9"_s);
     QTRY_VERIFY(m_program->main->isMinimized());
+}
+
+// The phrase's bytes go to the word processor as the Clipboard item before
+// the commands that paste it; a server that has no pokes gets the same three
+// commands all the same.
+void TestWordLink::exportPokesThePhraseFirst_data()
+{
+    QTest::addColumn<QStringList>("peerOptions");
+    QTest::newRow("a server that takes pokes") << QStringList();
+    QTest::newRow("a server that has no Poke") << QStringList{u"--no-poke"_s};
+}
+
+void TestWordLink::exportPokesThePhraseFirst()
+{
+    QFETCH(QStringList, peerOptions);
+    startPeer(peerOptions);
+    startProgram("[ExportFont]\nFont=System\nSize=12\n[BaseFont]\nFont=Arial\nSize=10\n");
+    const QByteArray phrase("a\x80\xE9\x01z");
+    exportPhrase(phrase);
+    const auto transactions = [this] {
+        QStringList lines = calls();
+        lines.removeIf([](const QString& line) {
+            return !line.startsWith(u"Poke"_s) && !line.startsWith(u"Execute"_s);
+        });
+        return lines;
+    };
+    QTRY_COMPARE(transactions(),
+                 (QStringList{peer::pokeLine(1, phrase),
+                              peer::executeLine(1, QByteArray("[Font \"System\",12]") + '\0'),
+                              peer::executeLine(1, QByteArray("[EditPaste]", 12)),
+                              peer::executeLine(1, QByteArray("[Font \"Arial\",10]", 18))}));
+    QTRY_VERIFY(m_program->main->isMinimized());
+    // A second export after the refusal pokes again.
+    m_program->main->showNormal();
+    exportPhrase("b");
+    QTRY_COMPARE(calls(u"Poke"_s).size(), 2);
+    QCOMPARE(calls(u"Poke"_s).last(), peer::pokeLine(1, "b"));
+}
+
+void TestWordLink::exportWithoutAConversationPokesNothing()
+{
+    startProgram();
+    QVERIFY(!conversation()->isOpen());
+    startPeer();
+    exportPhrase("abc");
+    QTRY_VERIFY(m_program->main->isMinimized());
+    QTest::qWait(200);
+    QCOMPARE(calls(), QStringList());
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"abc"_s);
 }
 
 void TestWordLink::linkWhileOpenDoesNothing()

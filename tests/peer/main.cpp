@@ -43,6 +43,8 @@ int main(int argc, char* argv[])
         {u"zero-id"_s, &TestPeer::Options::zeroConversation, u"Answer Connect with 0."_s},
         {u"hang-execute"_s, &TestPeer::Options::hangExecute, u"Never answer Execute."_s},
         {u"refuse-execute"_s, &TestPeer::Options::refuseExecute, u"Answer NotProcessed."_s},
+        {u"no-poke"_s, &TestPeer::Options::noPoke,
+         u"Answer Poke as a server that has none: UnknownMethod."_s},
         {u"no-name"_s, &TestPeer::Options::noName, u"Serve the object, never take the name."_s},
         {u"no-object"_s, &TestPeer::Options::noObject, u"Take the name, serve no object."_s},
         {u"forge-owner-change"_s, &TestPeer::Options::forgeOwnerChange,

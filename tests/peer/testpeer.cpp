@@ -92,6 +92,16 @@ void TestPeer::Execute(qulonglong conversation, const QByteArray& data)
     afterExecute(conversation);
 }
 
+void TestPeer::Poke(qulonglong conversation, const QString& item, const QString& format,
+                    const QByteArray& data)
+{
+    log(u"Poke %1 %2 %3 %4"_s.arg(conversation).arg(item, format, QString::fromLatin1(data.toHex())));
+    if (m_options.noPoke)
+        sendErrorReply(QDBusError::UnknownMethod, u"No such method"_s);
+    else if (!m_open.contains(conversation))
+        sendErrorReply(u"org.orvalis.DDE.Error.NoConversation"_s, u"No such conversation"_s);
+}
+
 void TestPeer::Disconnect(qulonglong conversation)
 {
     log(u"Disconnect %1"_s.arg(conversation));

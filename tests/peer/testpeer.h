@@ -24,6 +24,7 @@ public:
         bool zeroConversation = false;
         bool hangExecute = false;
         bool refuseExecute = false;
+        bool noPoke = false;
         bool noName = false;
         bool noObject = false;
         bool forgeOwnerChange = false;
@@ -50,6 +51,8 @@ public:
 public Q_SLOTS:
     qulonglong Connect(const QString& topic);
     void Execute(qulonglong conversation, const QByteArray& data);
+    void Poke(qulonglong conversation, const QString& item, const QString& format,
+              const QByteArray& data);
     void Disconnect(qulonglong conversation);
 
 Q_SIGNALS:

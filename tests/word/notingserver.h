@@ -92,10 +92,11 @@ public:
         m_journal.note(u"font "_s + describe(font));
         return true;
     }
-    bool paste(const std::optional<FontCommand>& font) override
+    // A paste of a poked text notes it after a colon.
+    bool paste(const std::optional<FontCommand>& font, const std::optional<QString>& text) override
     {
         m_journal.pasteGate.acquire();
-        m_journal.note(u"paste "_s + describe(font));
+        m_journal.note(u"paste "_s + describe(font) + (text ? u": "_s + *text : QString()));
         return m_journal.pasteSucceeds;
     }
 
@@ -152,6 +153,12 @@ public:
     QDBusPendingCall execute(qulonglong conversation, const QByteArray& data)
     {
         return call(u"Execute"_s, {QVariant::fromValue(conversation), data});
+    }
+    QDBusPendingCall poke(qulonglong conversation, const QByteArray& data,
+                          const QString& format = u"text/plain;charset=windows-1252"_s,
+                          const QString& item = u"Clipboard"_s)
+    {
+        return call(u"Poke"_s, {QVariant::fromValue(conversation), item, format, data});
     }
     QDBusPendingCall disconnect(qulonglong conversation)
     {
