@@ -1,5 +1,6 @@
 #include "phrasebox.h"
 
+#include "clipboardtext.h"
 #include "glyphobject.h"
 #include "glyphpainter.h"
 
@@ -265,10 +266,5 @@ QMimeData* PhraseBox::createMimeDataFromSelection() const
 {
     const QByteArray bytes =
         m_page.toBytes(pageChars(textCursor().selectionStart(), textCursor().selectionEnd()));
-    auto* data = new QMimeData;
-    // A Unicode reader gets the Windows-1252 reading of the bytes; a reader
-    // that asks for the code page gets the bytes themselves.
-    data->setText(CodePage().toText(bytes));
-    data->setData(QStringLiteral("text/plain;charset=windows-1252"), bytes);
-    return data;
+    return ClipboardText::mimeData(bytes);
 }
