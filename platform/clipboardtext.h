@@ -17,8 +17,8 @@ class QMimeData;
 // takes the focus, weston ends the program's selection and Qt gives it up.
 // What is left is weston's own copy of the selection, which keeps the first
 // format offered and nothing else. UTF-8 text therefore comes first: it is
-// the type Wayland clients read, and the one that weston's X bridge
-// hands on to X clients.
+// the type that Wayland clients ask for. (weston's X bridge hands that copy
+// on to no X client; only a live source of the program's crosses to X.)
 namespace ClipboardText {
 
 // The formats, in the order they are offered.
