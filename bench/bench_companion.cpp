@@ -7,10 +7,15 @@
 //     (the phrase is in the document by then) and until the third reply;
 //   - then N exports in a row, timed the same way.
 //
-//   bench_companion WORD N
+//   bench_companion WORD N [poke|clipboard]
 //
-// Run it on a session bus of its own under Xvfb; this process owns the
-// clipboard that the office pastes from. The office is ended at the end.
+// poke (the default) exports as the program does: the phrase's bytes are
+// poked as the Clipboard item before the three commands, and the companion
+// pastes them. clipboard leaves the poke out, so that the companion reads the
+// phrase from the clipboard, which this process owns, as companions without
+// Poke did. Run it on a session bus of its own under Xvfb. The office runs on
+// its plain X11 plugin (the gtk3 one must not be asked for the clipboard) and
+// is ended at the end.
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -39,6 +44,7 @@ const QList<QByteArray> Export = {QByteArrayLiteral("[Font \"Standard Symbols PS
                                   QByteArrayLiteral("[EditPaste]") + '\0',
                                   QByteArrayLiteral("[Font \"Liberation Serif\",12]") + '\0'};
 constexpr int WaitMs = 120000;
+const QByteArray Phrase = QByteArrayLiteral("abgdezh qeiklmn");
 
 QDBusPendingCall call(const QString& method, const QVariantList& arguments)
 {
@@ -61,18 +67,26 @@ struct ExportTimes {
     double all = 0;
 };
 
-std::optional<ExportTimes> exportOnce(qulonglong conversation)
+std::optional<ExportTimes> exportOnce(qulonglong conversation, bool poke)
 {
     QElapsedTimer timer;
     timer.start();
     QList<QDBusPendingCall> replies;
+    // Sent and not waited for, as the program sends it; its reply comes
+    // before the paste's, which the office's time is measured by.
+    if (poke)
+        replies << call(u"Poke"_s, {QVariant::fromValue(conversation), u"Clipboard"_s,
+                                   u"text/plain;charset=windows-1252"_s, Phrase});
     for (const QByteArray& command : Export)
         replies << call(u"Execute"_s, {QVariant::fromValue(conversation), command});
     ExportTimes times;
-    if (!finish(replies[0]) || !finish(replies[1]))
-        return std::nullopt;
+    const qsizetype paste = replies.size() - 2;
+    for (qsizetype i = 0; i <= paste; ++i) {
+        if (!finish(replies[i]))
+            return std::nullopt;
+    }
     times.paste = timer.nsecsElapsed() / 1e6;
-    if (!finish(replies[2]))
+    if (!finish(replies.last()))
         return std::nullopt;
     times.all = timer.nsecsElapsed() / 1e6;
     return times;
@@ -105,13 +119,18 @@ int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3) {
-        std::fputs("usage: bench_companion WORD N\n", stderr);
+    const QString mode = arguments.value(3, u"poke"_s);
+    if ((arguments.size() != 3 && arguments.size() != 4) ||
+        (mode != u"poke"_s && mode != u"clipboard"_s)) {
+        std::fputs("usage: bench_companion WORD N [poke|clipboard]\n", stderr);
         return 2;
     }
     const int runs = arguments[2].toInt();
+    const bool poke = mode == u"poke"_s;
     QTemporaryDir profile;
-    QGuiApplication::clipboard()->setText(u"abgdezh qeiklmn"_s);
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(Phrase));
+    qputenv("SAL_USE_VCLPLUGIN", "gen");
+    std::printf("exports %s\n", poke ? "poke the phrase" : "leave the phrase on the clipboard");
 
     QProcess word;
     word.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -130,13 +149,13 @@ int main(int argc, char* argv[])
     int status = 1;
     if (finish(granted)) {
         const qulonglong conversation = QDBusPendingReply<qulonglong>(granted).value();
-        if (const auto first = exportOnce(conversation)) {
+        if (const auto first = exportOnce(conversation, poke)) {
             std::printf("first export, office started on a new profile: paste %.0f ms, "
                         "all three %.0f ms\n",
                         first->paste, first->all);
             std::vector<double> pastes, exports;
             for (int i = 0; i < runs; ++i) {
-                const auto times = exportOnce(conversation);
+                const auto times = exportOnce(conversation, poke);
                 if (!times)
                     break;
                 pastes.push_back(times->paste);

@@ -214,6 +214,9 @@ class Companion {
 public:
     Companion(const QString& program, const QString& profile) : m_profile(profile)
     {
+        // Measured on the office's plain X11 plugin, as before Writer's gtk3
+        // plugin came with the test packages, whichever is installed.
+        qputenv("SAL_USE_VCLPLUGIN", "gen");
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(program, {u"--profile"_s, profileUrl(), u"--office-option=--norestore"_s,
                                   u"--office-option=--nologo"_s, u"--office-option=--nolockcheck"_s,

@@ -4,7 +4,9 @@
 # from the settings, 500 right-to-left accent strokes), then the export (500
 # exports each against a word processor that answers, one that never answers
 # and none), then the companion with LibreOffice Writer (how soon it owns its
-# name, the first export while the office starts, 100 exports in a row), then
+# name, the first export while the office starts, 100 exports in a row, with
+# the phrase poked as the program does and, for comparison, read from the
+# clipboard as before the poke), then
 # the load (10 000 exports against the test peer and 1 000 against the
 # companion with LibreOffice Writer, with the memory of the processes) and the
 # phrase of a megabyte (paste, export, typing right to left for two minutes at
@@ -32,7 +34,9 @@ for font in "Liberation Serif" "Standard Symbols PS"; do
 done
 keyboard accent 500
 for case in answering hanging none; do screen "$build/bench/bench_export" "$case" 500; done
-screen "$build/bench/bench_companion" "$build/libexec/orvalis/word" 100
+# The benchmarks that start Writer pin its plain X11 plugin themselves.
+screen "$build/bench/bench_companion" "$build/libexec/orvalis/word" 100 poke
+screen "$build/bench/bench_companion" "$build/libexec/orvalis/word" 100 clipboard
 screen "$build/bench/bench_load" peer 10000
 screen "$build/bench/bench_load" companion "$build/libexec/orvalis/word" 1000
 screen "$build/bench/bench_bigphrase" 1048576 120
