@@ -2,7 +2,9 @@
 
 #include "officestrings.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -14,6 +16,7 @@
 #include <cppuhelper/implbase1.hxx>
 #include <csignal>
 #include <rtl/bootstrap.hxx>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcOffice, "orvalis.word.office", QtInfoMsg)
 
@@ -39,6 +42,69 @@ private:
 };
 
 constexpr int connectIntervalMs = 100;
+
+// Where osl puts a pipe of ours, whatever TMPDIR says.
+QByteArray pipeSocketPath(const QString& pipe)
+{
+    return "/tmp/OSL_PIPE_" + QByteArray::number(::getuid()) + '_' + pipe.toUtf8();
+}
+
+// The inode of the socket listening at the path, from the kernel's table of
+// Unix sockets: "Num RefCount Protocol Flags Type St Inode Path", a
+// listening socket's Flags being __SO_ACCEPTCON.
+QByteArray listeningInode(const QByteArray& path)
+{
+    QFile table(u"/proc/net/unix"_s);
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() == 8 && fields.at(7) == path && fields.at(3) == "00010000")
+            return fields.at(6);
+    }
+    return {};
+}
+
+// The process holding the socket, by its descriptors; other users' are
+// closed to us, and so are the processes of another pid namespace (a
+// sandboxed office), which then is not found.
+pid_t socketOwner(const QByteArray& inode)
+{
+    const QString socket = u"socket:["_s + QString::fromLatin1(inode) + u']';
+    const QStringList processes = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& process : processes) {
+        bool isPid = false;
+        const pid_t pid = process.toInt(&isPid);
+        if (!isPid || pid == ::getpid())
+            continue;
+        const QString fds = u"/proc/"_s + process + u"/fd"_s;
+        const QStringList entries = QDir(fds).entryList(QDir::Files | QDir::System);
+        for (const QString& fd : entries) {
+            if (QFile::symLinkTarget(fds + u'/' + fd).endsWith(socket))
+                return pid;
+        }
+    }
+    return 0;
+}
+
+// The VCL plugins the process has loaded, by their libraries' names
+// ("gen", "gtk3", ...).
+QStringList vclPlugins(pid_t office)
+{
+    QFile maps(u"/proc/"_s + QString::number(office) + u"/maps"_s);
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QStringList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype at = line.lastIndexOf("/libvclplug_");
+        if (at < 0 || !line.endsWith("lo.so"))
+            continue;
+        const QString name = QString::fromLatin1(line.mid(at + 12, line.size() - at - 12 - 5));
+        if (!plugins.contains(name))
+            plugins.append(name);
+    }
+    return plugins;
+}
 
 } // namespace
 
@@ -101,6 +167,7 @@ void OfficeConnection::drop()
     m_bridge.clear();
     m_listener.clear();
     m_lost.reset();
+    m_clipboardSafe.reset();
 }
 
 bool OfficeConnection::checkLost()
@@ -114,6 +181,35 @@ bool OfficeConnection::checkLost()
         *m_lost = true;
         return true;
     }
+}
+
+pid_t OfficeConnection::officeProcess() const
+{
+    const QByteArray inode = listeningInode(pipeSocketPath(m_pipe));
+    return inode.isEmpty() ? 0 : socketOwner(inode);
+}
+
+// The plugin is loaded before the office accepts anybody, so what the maps
+// show of a live bridge's office holds for the bridge's life.
+bool OfficeConnection::clipboardIsSafe()
+{
+    if (!isOpen())
+        return false;
+    if (m_clipboardSafe)
+        return *m_clipboardSafe;
+    const pid_t office = officeProcess();
+    const QStringList plugins = office ? vclPlugins(office) : QStringList();
+    if (office == 0)
+        qCWarning(lcOffice) << "cannot find the office process listening on pipe" << m_pipe;
+    else if (plugins.isEmpty())
+        // Headless, or no plugin of a name we know: it may yet come, so ask again.
+        qCWarning(lcOffice) << "office" << office << "has no VCL plugin that we know of";
+    else
+        qCDebug(lcOffice) << "office" << office << "runs on the VCL plugin" << plugins;
+    const bool safe = plugins == QStringList{u"gen"_s};
+    if (office == 0 || !plugins.isEmpty())
+        m_clipboardSafe = safe;
+    return safe;
 }
 
 // Read once, and never released: at exit it would outlive the runtime it

@@ -10,6 +10,8 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOffice)
 
@@ -41,6 +43,16 @@ public:
     static css::uno::Reference<css::uno::XComponentContext> localContext();
     const css::uno::Reference<css::frame::XDesktop2>& desktop() const { return m_desktop; }
 
+    // Whether the office may be asked for the system clipboard. Its gtk3
+    // plugin has aborted on native Wayland, and hung for good on X11, while
+    // we read its clipboard; only the plain X11 plugin has been found safe.
+    // An office whose plugin we cannot tell counts as unsafe. Asked once per
+    // bridge.
+    bool clipboardIsSafe();
+    // The office process behind the bridge: the one listening on the pipe,
+    // among this user's processes that we can see. 0 when there is none.
+    pid_t officeProcess() const;
+
 private:
     bool connect();
     bool startOffice() const;
@@ -55,4 +67,5 @@ private:
     // Set on the bridge's threads; one per bridge, so that a late word from an
     // old bridge cannot condemn a new one.
     std::shared_ptr<std::atomic_bool> m_lost;
+    std::optional<bool> m_clipboardSafe; // for this bridge
 };

@@ -248,6 +248,11 @@ public:
     bool paste(const Reference<XTextDocument>& document, const std::optional<FontCommand>& font,
                const std::optional<QString>& given)
     {
+        if (!given && !m_office.clipboardIsSafe()) {
+            qCWarning(lcOffice) << "no text handed over with the paste, and the office's "
+                                   "clipboard is not safe to read: nothing pasted";
+            return false;
+        }
         const std::optional<QString> clipboard = given ? given : readClipboard(m_office);
         if (!clipboard) {
             qCWarning(lcOffice) << "no text on the clipboard";
