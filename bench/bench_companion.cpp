@@ -20,12 +20,15 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -53,9 +56,18 @@ QDBusPendingCall call(const QString& method, const QVariantList& arguments)
     return QDBusConnection::sessionBus().asyncCall(message, WaitMs);
 }
 
+// Woken by the reply itself: a polling wait would round every time up to
+// its interval.
 bool finish(const QDBusPendingCall& pending)
 {
-    if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, WaitMs))
+    if (!pending.isFinished()) {
+        QDBusPendingCallWatcher watcher(pending);
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(WaitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!pending.isFinished())
         return false;
     if (pending.isError())
         std::fprintf(stderr, "bench_companion: %s\n", qPrintable(pending.error().name()));
