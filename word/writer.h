@@ -36,8 +36,13 @@ public:
     bool paste(const std::optional<FontCommand>& font,
                const std::optional<QString>& text) override;
 
+    // The profile an office given this one (empty: none) works on, as one
+    // canonical file URL per folder.
+    static QString profileUrl(const QString& given);
     // The name of the pipe on which the office of this profile (empty: the
-    // user's own) accepts us: one per user and profile.
+    // user's own) accepts us: one per user and profile folder, so that two
+    // sessions of one user with other homes or XDG_CONFIG_HOMEs never share
+    // an office.
     static QString pipeName(const QString& profileUrl);
 
 private:
