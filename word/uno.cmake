@@ -96,6 +96,11 @@ target_compile_definitions(orvalis_word_writer
     PRIVATE NDEBUG)
 target_link_directories(orvalis_word_writer PUBLIC ${ORVALIS_OFFICE_SDK_DIR}/lib)
 target_link_libraries(orvalis_word_writer PUBLIC uno_cppuhelpergcc3 uno_cppu uno_sal Qt6::Core)
+# fontconfig says which family a font name stands for, as it does for the
+# program's own drawing; asked directly, without Qt Gui.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET GLOBAL fontconfig)
+target_link_libraries(orvalis_word_writer PRIVATE PkgConfig::FONTCONFIG)
 # The SDK's link libraries stand in for the office's own, which are found at
 # run time in its program folder, beside libraries of its own that they need.
 # The option travels to every executable linking this library, in the build

@@ -23,6 +23,7 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <fontconfig/fontconfig.h>
 #include <rtl/bootstrap.hxx>
 
 using namespace Qt::StringLiterals;
@@ -104,11 +105,48 @@ Reference<css::text::XTextViewCursor> viewCursor(const Reference<XTextDocument>&
     return supplier->getViewCursor();
 }
 
+// The family fontconfig gives for the name, as the program's drawing gets it.
+QString fontconfigFamily(const QByteArray& name)
+{
+    QString family;
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name.constData()));
+    if (!pattern)
+        return family;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* value = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &value) == FcResultMatch)
+            family = QString::fromUtf8(reinterpret_cast<const char*>(value));
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+// "System" is the program's default font name, a Windows font that Linux
+// does not have: the program draws it in fontconfig's choice for it, and
+// Writer, given the name, would show it as a missing font and pick a
+// substitute of its own. That one name, spelt exactly so, becomes
+// fontconfig's family; every other name is the user's choice and goes
+// through as it is.
+QString officeFontName(const QString& name)
+{
+    if (name != u"System"_s)
+        return name;
+    static const QString system = [] {
+        const QString family = fontconfigFamily("System");
+        return family.isEmpty() ? u"System"_s : family;
+    }();
+    return system;
+}
+
 void applyFont(const Reference<css::text::XTextCursor>& cursor, const FontCommand& font)
 {
     const Reference<css::beans::XPropertySet> properties(cursor, UNO_QUERY_THROW);
     properties->setPropertyValue(toOUString(u"CharFontName"_s),
-                                 css::uno::Any(toOUString(font.name)));
+                                 css::uno::Any(toOUString(officeFontName(font.name))));
     if (font.points)
         properties->setPropertyValue(toOUString(u"CharHeight"_s),
                                      css::uno::Any(static_cast<float>(*font.points)));

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <fontconfig/fontconfig.h>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +59,24 @@ QString latin1Upper()
     return text;
 }
 
+// What fontconfig makes of a font name: the family the program draws.
+QString fontconfigFamily(const char* name)
+{
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* family = nullptr;
+    QString found;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch)
+        found = QString::fromUtf8(reinterpret_cast<const char*>(family));
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
 } // namespace
 
 class tst_Writer : public QObject {
@@ -75,6 +94,8 @@ private Q_SLOTS:
     void pasteIsOneUndoStep();
     void fontForTyping_data();
     void fontForTyping();
+    void systemFont_data();
+    void systemFont();
     void officeGoneBetweenPastes_data();
     void officeGoneBetweenPastes();
     // Last: the office keeps an owner's list of formats for a while, and that
@@ -263,6 +284,41 @@ void tst_Writer::fontForTyping()
     probe::type(m_office.context(), target, u"xy"_s);
     const FontCommand typed{phraseFont, points > 0 ? points : *surrounding.points};
     QCOMPARE(probe::describe(target, typed, surrounding), expected);
+}
+
+void tst_Writer::systemFont_data()
+{
+    QTest::addColumn<QString>("name");     // in the command
+    QTest::addColumn<QString>("inWriter"); // in the document
+    QTest::addColumn<bool>("paste");       // else a font command, then typing
+
+    const QString system = fontconfigFamily("System");
+    QTest::newRow("System, pasted") << u"System"_s << system << true;
+    QTest::newRow("System, typed") << u"System"_s << system << false;
+    QTest::newRow("another spelling is another name") << u"system"_s << u"system"_s << true;
+    QTest::newRow("another font") << u"Liberation Serif"_s << u"Liberation Serif"_s << true;
+}
+
+// The program's default font, which is no font here, is what fontconfig
+// gives for it, as the program drew it; other names are left as they are.
+void tst_Writer::systemFont()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, inWriter);
+    QFETCH(bool, paste);
+    QVERIFY(!inWriter.isEmpty());
+    if (name == u"System"_s)
+        QVERIFY(inWriter != u"System"_s);
+
+    const probe::Document target = document(u"Hel|lo"_s);
+    const FontCommand font{name, 20};
+    if (paste) {
+        QVERIFY(offThread([&] { return m_writer->paste(font, u"xy"_s); }));
+    } else {
+        QVERIFY(offThread([&] { return m_writer->setFont(font); }));
+        probe::type(m_office.context(), target, u"xy"_s);
+    }
+    QCOMPARE(probe::describe(target, FontCommand{inWriter, 20}, surrounding), u"Hel{xy}|lo"_s);
 }
 
 void tst_Writer::noTextOnTheClipboard_data()
