@@ -62,7 +62,7 @@ void TestWaylandClipboard::phraseStaysAfterExport()
     if (native) {
         // The window minimised: weston hides it. (weston's X window manager
         // ignores a minimise request from an X window.)
-        QTRY_VERIFY_WITH_TIMEOUT(!session.view(title).has_value(), 10000);
+        QVERIFY(QTest::qWaitFor([&] { return !session.view(title).has_value(); }, 10000));
     }
     // weston took the program's selection away within milliseconds of the
     // focus leaving; give it time to.

@@ -23,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int OfficeTimeoutMs = 90000;
+// From the click on Export to the phrase in the document, the office being up.
+constexpr int ExportTimeoutMs = 20000;
 
 // What the program launches as "word": the companion on the test's profile.
 bool writeLauncher(const QString& path, const QString& profileUrl)
@@ -122,7 +124,7 @@ void TestWaylandWriter::exportLandsInWriter()
     // on a new document.
     QVERIFY(QTest::qWaitFor([&] { return office.connect(Writer::pipeName(profileUrl)); },
                             OfficeTimeoutMs));
-    QTRY_COMPARE_WITH_TIMEOUT(office.textDocuments().size(), 1, OfficeTimeoutMs);
+    QVERIFY(QTest::qWaitFor([&] { return office.textDocuments().size() == 1; }, OfficeTimeoutMs));
     const QList<pid_t> offices = probe::officeProcesses(profile.path(), {u"soffice.bin"_s});
     QCOMPARE(offices.size(), 1);
     QCOMPARE(officePlugin(offices.constFirst()), nativeOffice ? u"gtk3"_s : u"gen"_s);
@@ -154,13 +156,20 @@ void TestWaylandWriter::exportLandsInWriter()
 
     const FontCommand exportFont{u"Standard Symbols PS"_s, 14};
     const FontCommand wordProcessorFont{u"Liberation Serif"_s, 10};
-    QTRY_COMPARE_WITH_TIMEOUT(
-        probe::describe(office.textDocuments().constFirst(), exportFont, wordProcessorFont),
-        u"{qwe}|"_s, OfficeTimeoutMs);
+    // (Waited for by the clock: each look through the bridge takes a while.)
+    QString document;
+    QTest::qWaitFor(
+        [&] {
+            document =
+                probe::describe(office.textDocuments().constFirst(), exportFont, wordProcessorFont);
+            return document == u"{qwe}|"_s;
+        },
+        ExportTimeoutMs);
+    QCOMPARE(document, u"{qwe}|"_s);
     if (nativeProgram) {
         // The window minimised: weston hides it. (weston's X window manager
         // ignores a minimise request from an X window.)
-        QTRY_VERIFY_WITH_TIMEOUT(!session.view(title).has_value(), 10000);
+        QVERIFY(QTest::qWaitFor([&] { return !session.view(title).has_value(); }, 10000));
     }
     QCOMPARE(program.state(), QProcess::Running);
     QVERIFY(offices.constFirst() ==

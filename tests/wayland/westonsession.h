@@ -76,7 +76,8 @@ inline bool endMarkedProcesses()
 }
 
 // Started once per test process: a detached shell, outside the test's
-// process tree, that waits for the test to end and then kills what is left.
+// process tree and session, that waits for the test to end and then kills
+// what is left.
 inline void watchForTestEnd()
 {
     static bool started = false;
@@ -98,8 +99,10 @@ done
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QString::fromLatin1(MarkerName));
     watcher.setProcessEnvironment(env);
-    watcher.setProgram(u"/bin/sh"_s);
-    watcher.setArguments({u"-c"_s, script, u"watcher"_s, QString::number(getpid()),
+    // In a session of its own, so that a kill of the test's process group
+    // spares it.
+    watcher.setProgram(u"setsid"_s);
+    watcher.setArguments({u"/bin/sh"_s, u"-c"_s, script, u"watcher"_s, QString::number(getpid()),
                           QString::fromLatin1(MarkerName) + u'=' + marker()});
     watcher.setStandardInputFile(QProcess::nullDevice());
     watcher.setStandardOutputFile(QProcess::nullDevice());
