@@ -183,6 +183,12 @@ bool OfficeConnection::checkLost()
     }
 }
 
+bool OfficeConnection::arrangesWindows()
+{
+    return qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+           qgetenv("XDG_SESSION_TYPE") != "wayland" && !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
 pid_t OfficeConnection::officeProcess() const
 {
     const QByteArray inode = listeningInode(pipeSocketPath(m_pipe));
@@ -272,6 +278,12 @@ bool OfficeConnection::connect()
 bool OfficeConnection::startOffice() const
 {
     QStringList arguments{u"--accept=pipe,name="_s + m_pipe + u";urp;"_s};
+    // Whatever window a new office opens (its Start Center, the splash)
+    // must not come up over the program that is linking to it. The
+    // document we open comes minimised as well; a running office takes
+    // this without opening anything.
+    if (arrangesWindows())
+        arguments << u"--minimized"_s;
     if (!m_options.profileUrl.isEmpty())
         arguments << u"-env:UserInstallation="_s + m_options.profileUrl;
     arguments << m_options.extraArguments;

@@ -43,6 +43,12 @@ public:
     static css::uno::Reference<css::uno::XComponentContext> localContext();
     const css::uno::Reference<css::frame::XDesktop2>& desktop() const { return m_desktop; }
 
+    // Whether we may keep the office's windows down and raise them: on X11,
+    // and not on Wayland, where a client can neither place nor raise
+    // another's window. Told by our own session, whose environment an
+    // office we start shares.
+    static bool arrangesWindows();
+
     // Whether the office may be asked for the system clipboard. Its gtk3
     // plugin has aborted on native Wayland, and hung for good on X11, while
     // we read its clipboard; only the plain X11 plugin has been found safe.

@@ -51,6 +51,7 @@ set(uno_types
     com.sun.star.frame.XModel
     com.sun.star.frame.XController
     com.sun.star.frame.XFrame
+    com.sun.star.awt.XTopWindow2
     com.sun.star.frame.XDispatchProvider
     com.sun.star.frame.DispatchHelper
     com.sun.star.container.XEnumerationAccess

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <com/sun/star/awt/XTopWindow2.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -76,12 +78,19 @@ Reference<XTextDocument> openTextDocument(const Reference<css::frame::XDesktop2>
     return {};
 }
 
+// Minimised where we can raise it later: the program links at its start,
+// and the new document must not cover it. The first export brings it up.
 Reference<XTextDocument> newTextDocument(const Reference<css::frame::XDesktop2>& desktop)
 {
+    css::uno::Sequence<css::beans::PropertyValue> arguments;
+    if (OfficeConnection::arrangesWindows()) {
+        arguments.realloc(1);
+        arguments.getArray()[0].Name = toOUString(u"Minimized"_s);
+        arguments.getArray()[0].Value <<= true;
+    }
     const Reference<XTextDocument> document(
         desktop->loadComponentFromURL(toOUString(u"private:factory/swriter"_s),
-                                      toOUString(u"_default"_s), 0,
-                                      css::uno::Sequence<css::beans::PropertyValue>()),
+                                      toOUString(u"_default"_s), 0, arguments),
         UNO_QUERY_THROW);
     // Without a window manager (Xvfb) nothing else makes it the current one.
     required(required(document->getCurrentController())->getFrame())->activate();
@@ -96,6 +105,27 @@ Reference<XTextDocument> findDocument(const Reference<css::frame::XDesktop2>& de
     if (const auto open = openTextDocument(desktop); open.is())
         return open;
     return newTextDocument(desktop);
+}
+
+// After an export, so that the user sees where the text went: out of the
+// task bar if need be, and in front. Not being able to is no failed paste.
+void bringUp(const Reference<XTextDocument>& document)
+{
+    if (!OfficeConnection::arrangesWindows())
+        return;
+    try {
+        const Reference<css::awt::XTopWindow2> window(
+            required(required(document->getCurrentController())->getFrame())
+                ->getContainerWindow(),
+            UNO_QUERY);
+        if (!window.is())
+            return;
+        if (window->getIsMinimized())
+            window->setIsMinimized(false);
+        window->toFront();
+    } catch (const css::uno::Exception& e) {
+        qCDebug(lcOffice) << "cannot bring the document's window up:" << toQString(e.Message);
+    }
 }
 
 Reference<css::text::XTextViewCursor> viewCursor(const Reference<XTextDocument>& document)
@@ -310,6 +340,7 @@ public:
         if (font)
             applyFont(inserted, *font);
         view->gotoRange(inserted->getEnd(), false);
+        bringUp(document);
         return true;
     }
 
