@@ -13,10 +13,11 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           fonts-liberation fonts-urw-base35 libreoffice-writer libreoffice-dev)
 for extra in "$@"; do
     case "$extra" in
-        # A Wayland compositor with its X bridge, Writer's native Wayland (gtk3)
+        # A window manager and X's small tools for the office window tests; a
+        # Wayland compositor with its X bridge, Writer's native Wayland (gtk3)
         # plugin and the Wayland clipboard tools, for the Wayland tests.
-        test) packages+=(xvfb xauth xdotool dbus weston xwayland libreoffice-gtk3 wl-clipboard
-                         wayland-utils) ;;
+        test) packages+=(xvfb xauth xdotool dbus x11-utils openbox
+                         weston xwayland libreoffice-gtk3 wl-clipboard wayland-utils) ;;
         # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
         *) echo "deps.sh: unknown set '$extra' (test, fuzz)" >&2; exit 2 ;;
