@@ -7,7 +7,8 @@
 // Xwayland.
 //
 // With ORVALIS_WAYLAND_SCREENSHOTS naming a folder, a screenshot of the
-// desktop after each export goes there.
+// desktop after each export goes there (and one when the phrase did not
+// arrive).
 #include "officeprobe.h"
 #include "westonsession.h"
 #include "writer.h"
@@ -165,6 +166,9 @@ void TestWaylandWriter::exportLandsInWriter()
             return document == u"{qwe}|"_s;
         },
         ExportTimeoutMs);
+    const QString shots = qEnvironmentVariable("ORVALIS_WAYLAND_SCREENSHOTS");
+    if (document != u"{qwe}|"_s && !shots.isEmpty())
+        session.screenshot(shots);
     QCOMPARE(document, u"{qwe}|"_s);
     if (nativeProgram) {
         // The window minimised: weston hides it. (weston's X window manager
@@ -175,7 +179,6 @@ void TestWaylandWriter::exportLandsInWriter()
     QVERIFY(offices.constFirst() ==
             probe::officeProcesses(profile.path(), {u"soffice.bin"_s}).value(0));
 
-    const QString shots = qEnvironmentVariable("ORVALIS_WAYLAND_SCREENSHOTS");
     if (!shots.isEmpty()) {
         QTest::qWait(1000); // Writer's repaint
         QVERIFY(session.screenshot(shots));

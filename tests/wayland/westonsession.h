@@ -217,19 +217,37 @@ public:
             *why = u"weston has no seat"_s;
             return false;
         }
+        // A session bus of the desktop's own, as a login has: what a client
+        // starts on it (the accessibility bus that GTK and Qt look for) lives
+        // and ends with this desktop, not with the test's bus.
+        m_bus.setProcessEnvironment(clientEnvironment());
+        m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        QByteArray address;
+        if (!QTest::qWaitFor(
+                [&] {
+                    address += m_bus.readAllStandardOutput();
+                    return address.endsWith('\n') || m_bus.state() == QProcess::NotRunning;
+                },
+                10000) ||
+            address.trimmed().isEmpty()) {
+            *why = u"no session bus"_s;
+            return false;
+        }
+        m_busAddress = QString::fromLatin1(address.trimmed());
         return true;
     }
 
     void stop()
     {
         endMarkedProcesses();
+        m_bus.waitForFinished(1000);
         m_weston.waitForFinished(1000);
         m_xvfb.waitForFinished(1000);
     }
 
     // The environment for a client of this desktop: the marker, weston's
-    // socket, and Xwayland as the X display. The session type is Wayland, as
-    // on a GNOME desktop; the caller chooses each program's toolkit back end.
+    // socket, Xwayland as the X display and the desktop's session bus. The session type is Wayland,
+    // as on a GNOME desktop; the caller chooses each program's toolkit back end.
     QProcessEnvironment clientEnvironment() const
     {
         QProcessEnvironment env = marked(QProcessEnvironment::systemEnvironment());
@@ -238,6 +256,8 @@ public:
         env.insert(u"DISPLAY"_s, m_xwaylandDisplay);
         env.insert(u"XDG_SESSION_TYPE"_s, u"wayland"_s);
         env.insert(u"XDG_CURRENT_DESKTOP"_s, u"GNOME"_s);
+        if (!m_busAddress.isEmpty())
+            env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_busAddress);
         for (const QString& name :
              {u"QT_QPA_PLATFORM"_s, u"SAL_USE_VCLPLUGIN"_s, u"GDK_BACKEND"_s, u"XAUTHORITY"_s})
             env.remove(name);
@@ -371,7 +391,9 @@ private:
     QTemporaryDir m_dir;
     QProcess m_xvfb;
     QProcess m_weston;
+    QProcess m_bus;
     QString m_outerDisplay;
+    QString m_busAddress;
     QString m_xwaylandDisplay;
 };
 
