@@ -176,6 +176,32 @@ void TestWaylandWriter::exportLandsInWriter()
         QVERIFY(QTest::qWaitFor([&] { return !session.view(title).has_value(); }, 10000));
     }
     QCOMPARE(program.state(), QProcess::Running);
+
+    // The phrase is still on the clipboard for the user: pasted by hand into
+    // the document, it comes in the word processor font. Not so with the
+    // program native and Writer under Xwayland: once the minimise has cost
+    // the program its selection, the copy weston keeps goes to no X client.
+    if (nativeOffice || !nativeProgram) {
+        const QRect page = writerView()->frame;
+        const std::optional<wayland::View> ours = session.view(title);
+        QPoint inDocument;
+        for (const double across : {0.3, 0.5, 0.7}) {
+            inDocument = QPoint(page.left() + int(page.width() * across), page.bottom() - 60);
+            if (!ours || !ours->frame.contains(inDocument))
+                break;
+        }
+        session.click(inDocument);
+        session.xdotool({u"key"_s, u"ctrl+End"_s});
+        session.xdotool({u"key"_s, u"ctrl+v"_s});
+        QTest::qWaitFor(
+            [&] {
+                document = probe::describe(office.textDocuments().constFirst(), exportFont,
+                                           wordProcessorFont);
+                return document == u"{qwe}qwe|"_s;
+            },
+            ExportTimeoutMs);
+        QCOMPARE(document, u"{qwe}qwe|"_s);
+    }
     QVERIFY(offices.constFirst() ==
             probe::officeProcesses(profile.path(), {u"soffice.bin"_s}).value(0));
 
