@@ -30,6 +30,7 @@ void TestWaylandClipboard::phraseStaysAfterExport()
     QString why;
     if (!session.start(&why))
         QSKIP(qPrintable(u"weston cannot start here: "_s + why));
+    QVERIFY2(session.startSessionBus(), "no session bus for the desktop");
 
     // No word processor at all: the "word" the program launches gives up.
     QTemporaryDir config;

@@ -91,6 +91,7 @@ void TestWaylandWriter::exportLandsInWriter()
     QString why;
     if (!session.start(&why))
         QSKIP(qPrintable(u"weston cannot start here: "_s + why));
+    QVERIFY2(session.startSessionBus(), "no session bus for the desktop");
 
     QTemporaryDir config;
     QTemporaryDir profile;

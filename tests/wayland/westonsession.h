@@ -211,15 +211,26 @@ public:
         }
         // A native client needs the seat: without one it has neither input
         // nor a clipboard.
+        int code = -1;
         if (!QTest::qWaitFor(
-                [&] { return run(u"wayland-info"_s, {}, clientEnvironment()).contains("wl_seat"); },
-                10000)) {
+                [&] {
+                    return run(u"wayland-info"_s, {}, clientEnvironment(), 10000, &code)
+                        .contains("wl_seat");
+                },
+                10000) &&
+            code == 0) {
             *why = u"weston has no seat"_s;
             return false;
         }
-        // A session bus of the desktop's own, as a login has: what a client
-        // starts on it (the accessibility bus that GTK and Qt look for) lives
-        // and ends with this desktop, not with the test's bus.
+        return true;
+    }
+
+    // A session bus of the desktop's own, as a login has: what a client
+    // starts on it (the accessibility bus that GTK and Qt look for) lives and
+    // ends with this desktop, not with the test's bus. The clients get it
+    // from clientEnvironment() once it runs.
+    bool startSessionBus()
+    {
         m_bus.setProcessEnvironment(clientEnvironment());
         m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
         QByteArray address;
@@ -229,10 +240,8 @@ public:
                     return address.endsWith('\n') || m_bus.state() == QProcess::NotRunning;
                 },
                 10000) ||
-            address.trimmed().isEmpty()) {
-            *why = u"no session bus"_s;
+            address.trimmed().isEmpty())
             return false;
-        }
         m_busAddress = QString::fromLatin1(address.trimmed());
         return true;
     }
