@@ -143,10 +143,10 @@ void TestWaylandWriter::exportLandsInWriter()
              "the program's or Writer's window did not appear");
     // Each is where the row says: a native window is the client's own
     // surface, an X window comes through weston's connection to Xwayland.
-    const pid_t xwayland = session.westonPid();
+    const pid_t viaXwayland = session.westonPid();
     QCOMPARE(session.view(title)->pid,
-             nativeProgram ? static_cast<pid_t>(program.processId()) : xwayland);
-    QCOMPARE(writerView()->pid, nativeOffice ? offices.constFirst() : xwayland);
+             nativeProgram ? static_cast<pid_t>(program.processId()) : viaXwayland);
+    QCOMPARE(writerView()->pid, nativeOffice ? offices.constFirst() : viaXwayland);
 
     // Writer's new document came up over the program.
     QVERIFY(session.bringToFront(title));
@@ -203,8 +203,9 @@ void TestWaylandWriter::exportLandsInWriter()
             ExportTimeoutMs);
         QCOMPARE(document, u"{qwe}qwe|"_s);
     }
-    QVERIFY(offices.constFirst() ==
-            probe::officeProcesses(profile.path(), {u"soffice.bin"_s}).value(0));
+    // The same office all along: none died on the way (a native Writer has
+    // aborted while its clipboard was read from outside).
+    QCOMPARE(probe::officeProcesses(profile.path(), {u"soffice.bin"_s}), offices);
 
     if (!shots.isEmpty()) {
         QTest::qWait(1000); // Writer's repaint
