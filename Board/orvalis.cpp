@@ -8,6 +8,7 @@
 #include "errorbox.h"
 #include "exportcommands.h"
 #include "extendform.h"
+#include "fontpages.h"
 #include "fontdialog.h"
 #include "helpengine.h"
 #include "keybutton.h"
@@ -332,7 +333,7 @@ void TOrvalis::relabel(bool upper)
 {
     // The faces are drawn through the code page of the export font, so a key
     // typing 'a' shows alpha in a Greek font.
-    const CodePage page = CodePage::forFamily(m_exportFont.name());
+    const CodePage page = FontPages::forFamily(m_exportFont.name());
     for (const KeySpec& spec : keyTable()) {
         if (spec.kind == KeyKind::Character)
             m_keys[spec.number - 1]->setText(

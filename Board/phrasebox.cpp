@@ -1,6 +1,7 @@
 #include "phrasebox.h"
 
 #include "clipboardtext.h"
+#include "fontpages.h"
 #include "glyphobject.h"
 #include "glyphpainter.h"
 
@@ -62,7 +63,7 @@ PhraseBox::PhraseBox(QWidget* parent) : QTextEdit(parent)
 
 void PhraseBox::setPhraseFont(const QFont& font)
 {
-    const CodePage page = CodePage::forFont(font);
+    const CodePage page = FontPages::forFont(font);
     if (page == m_page) {
         setFont(font);
         return;

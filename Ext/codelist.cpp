@@ -1,6 +1,6 @@
 #include "codelist.h"
 
-#include "codepage.h"
+#include "fontpages.h"
 #include "glyphpainter.h"
 
 #include <QMouseEvent>
@@ -59,7 +59,7 @@ int CodeList::itemIndex() const
 
 void CodeList::showCodes(const QString& fontName)
 {
-    const CodePage page = CodePage::forFamily(fontName);
+    const CodePage page = FontPages::forFamily(fontName);
     for (int code = 1; code < 256; ++code)
         item(code)->setText(QString(page.toChar(uchar(code))));
 }

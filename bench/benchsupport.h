@@ -2,7 +2,7 @@
 
 // What the benchmarks of the window share: a settings folder of their own,
 // the word processor service on a session bus of their own, and the test peer.
-#include "ddeclientconv.h"
+#include "ddenames.h"
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -24,7 +24,7 @@ constexpr int PeerWaitMs = 10000;
 inline bool serviceIsUp()
 {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        DdeClientConv::busNameFor(Service));
+        DdeNames::busNameFor(Service));
 }
 
 // A word processor of the user's must not answer the bench.
@@ -33,7 +33,7 @@ inline bool serviceIsFree()
     if (!serviceIsUp())
         return true;
     std::fprintf(stderr, "%s is taken: run on a session bus of its own\n",
-                 qPrintable(DdeClientConv::busNameFor(Service)));
+                 qPrintable(DdeNames::busNameFor(Service)));
     return false;
 }
 

@@ -1,7 +1,7 @@
 #include "wordserver.h"
 
 #include "codepage.h"
-#include "ddeclientconv.h"
+#include "ddenames.h"
 #include "wordserveradaptor.h"
 
 #include <QDBusConnectionInterface>
@@ -16,10 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString objectPath = u"/org/orvalis/DDE"_s;
-const QString notProcessed = u"org.orvalis.DDE.Error.NotProcessed"_s;
-const QString noConversation = u"org.orvalis.DDE.Error.NoConversation"_s;
-const QString refused = u"org.orvalis.DDE.Error.Refused"_s;
+using DdeNames::NoConversation;
+using DdeNames::NotProcessed;
+using DdeNames::Refused;
 
 // The transaction's data is the command's text and one zero byte; none when it
 // is anything else.
@@ -39,11 +38,11 @@ std::optional<QString> commandText(const QByteArray& data)
 std::optional<QString> clipboardText(const QString& item, const QString& format,
                                      const QByteArray& data)
 {
-    if (item.compare(u"Clipboard"_s, Qt::CaseInsensitive) != 0)
+    if (item.compare(DdeNames::ClipboardItem, Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    if (format.compare(u"text/plain;charset=windows-1252"_s, Qt::CaseInsensitive) == 0)
+    if (format.compare(DdeNames::Windows1252Text, Qt::CaseInsensitive) == 0)
         return CodePage().toText(data);
-    if (format.compare(u"text/plain;charset=utf-8"_s, Qt::CaseInsensitive) != 0)
+    if (format.compare(DdeNames::Utf8Text, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(data);
@@ -86,10 +85,10 @@ WordServer::WordServer(CommandRunner& runner, QDBusConnection bus, QObject* pare
 
 WordServer::Start WordServer::start(const QString& service)
 {
-    if (!m_bus.isConnected() || !m_bus.registerObject(objectPath, this))
+    if (!m_bus.isConnected() || !m_bus.registerObject(DdeNames::ObjectPath, this))
         return Start::Failed;
     neverStopReading(m_bus);
-    const QString name = DdeClientConv::busNameFor(service);
+    const QString name = DdeNames::busNameFor(service);
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
         m_bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
                                            QDBusConnectionInterface::DontAllowReplacement);
@@ -120,13 +119,13 @@ qulonglong WordServer::Connect(const QString& topic)
 {
     // Word's own topic for commands is "System"; no topic means the same.
     if (!topic.isEmpty() && topic.compare(u"System"_s, Qt::CaseInsensitive) != 0) {
-        sendErrorReply(refused, u"No such topic"_s);
+        sendErrorReply(Refused, u"No such topic"_s);
         return 0;
     }
     const QString client = message().service();
     int& count = m_conversationsOf[client];
     if (count >= maxConversationsPerClient) {
-        sendErrorReply(refused, u"Too many conversations"_s);
+        sendErrorReply(Refused, u"Too many conversations"_s);
         return 0;
     }
     if (count++ == 0)
@@ -141,7 +140,7 @@ qulonglong WordServer::Connect(const QString& topic)
 void WordServer::Execute(qulonglong conversation, const QByteArray& data)
 {
     if (!ownsConversation(conversation)) {
-        sendErrorReply(noConversation, u"No such conversation"_s);
+        sendErrorReply(NoConversation, u"No such conversation"_s);
         return;
     }
     const std::optional<QString> text = commandText(data);
@@ -149,7 +148,7 @@ void WordServer::Execute(qulonglong conversation, const QByteArray& data)
     if (text)
         commands = parseWordCommands(*text);
     if (!commands || m_waiting.size() >= maxWaitingTransactions) {
-        sendErrorReply(notProcessed, u"Not carried out"_s);
+        sendErrorReply(NotProcessed, u"Not carried out"_s);
         return;
     }
     attachPoke(conversation, *commands);
@@ -165,7 +164,7 @@ void WordServer::Poke(qulonglong conversation, const QString& item, const QStrin
                       const QByteArray& data)
 {
     if (!ownsConversation(conversation)) {
-        sendErrorReply(noConversation, u"No such conversation"_s);
+        sendErrorReply(NoConversation, u"No such conversation"_s);
         return;
     }
     dropPoke(conversation);
@@ -173,7 +172,7 @@ void WordServer::Poke(qulonglong conversation, const QString& item, const QStrin
     if (data.size() <= maxPokeBytes && m_keptPokeBytes + data.size() <= maxKeptPokeBytes)
         text = clipboardText(item, format, data);
     if (!text) {
-        sendErrorReply(notProcessed, u"Not taken"_s);
+        sendErrorReply(NotProcessed, u"Not taken"_s);
         return;
     }
     m_poked.insert(conversation, Poked{std::move(*text), data.size()});
@@ -245,7 +244,7 @@ void WordServer::answer(quint64 ticket, bool carriedOut)
     if (call.type() != QDBusMessage::MethodCallMessage)
         return;
     m_bus.send(carriedOut ? call.createReply()
-                          : call.createErrorReply(notProcessed, u"Not carried out"_s));
+                          : call.createErrorReply(NotProcessed, u"Not carried out"_s));
 }
 
 // Its conversations end with it; what it sent before is still carried out.

@@ -1,7 +1,8 @@
 #include "ddeclientconv.h"
 
-#include "codepage.h"
+#include "ddenames.h"
 #include "ddeserverproxy.h"
+#include "detachedprogram.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,11 +11,7 @@
 #include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QScopedValueRollback>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,8 +26,6 @@ constexpr int ConnectBoundMs = 2000;
 constexpr int LateGrantMs = 25000;
 // How often a launch looks whether the started program is still there.
 constexpr int ExitPollMs = 20;
-
-const QString ServerPath = u"/org/orvalis/DDE"_s;
 
 QDBusConnection sessionBus()
 {
@@ -78,78 +73,10 @@ bool isGrant(const QDBusPendingReply<qulonglong>& reply)
     return reply.isValid() && reply.reply().signature() == u"t"_s && reply.value() != 0;
 }
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-bool isNameCharacter(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || isAsciiDigit(c) || c == u'_';
-}
-
-// Found the way a shell finds it: a name with a slash is a path, any other
-// name is looked up on PATH.
-QString findProgram(const QString& name)
-{
-    if (!name.contains(u'/'))
-        return QStandardPaths::findExecutable(name);
-    const QFileInfo file(name);
-    return file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
-}
-
-// A program started detached is not our child, so its end cannot be waited
-// for; its entry under /proc tells instead. An ended program that nobody has
-// reaped yet is a zombie, and a different start time means its pid has passed
-// to another process.
-class StartedProgram {
-public:
-    explicit StartedProgram(qint64 pid) : m_pid(pid), m_startTime(startTime()) {}
-
-    bool hasExited() const
-    {
-        if (m_startTime.isEmpty())
-            return true;
-        const QList<QByteArray> fields = statusFields();
-        if (fields.size() <= StartTimeField)
-            return true;
-        const QByteArray state = fields.at(StateField);
-        return state == "Z" || state == "X" || fields.at(StartTimeField) != m_startTime;
-    }
-
-private:
-    // Counted from the first field after the command name.
-    static constexpr int StateField = 0;
-    static constexpr int StartTimeField = 19;
-
-    // The command name comes in parentheses and may itself hold spaces or
-    // parentheses, so the fields start after the last ')'.
-    QList<QByteArray> statusFields() const
-    {
-        QFile status(u"/proc/%1/stat"_s.arg(m_pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray line = status.readAll();
-        const qsizetype nameEnd = line.lastIndexOf(')');
-        if (nameEnd < 0)
-            return {};
-        return line.mid(nameEnd + 1).simplified().split(' ');
-    }
-
-    QByteArray startTime() const
-    {
-        const QList<QByteArray> fields = statusFields();
-        return fields.size() > StartTimeField ? fields.at(StartTimeField) : QByteArray();
-    }
-
-    qint64 m_pid;
-    QByteArray m_startTime;
-};
-
 // Runs the loop until the name has an owner, the program has exited or the
 // time is up, whichever comes first.
 void waitForServer(const QDBusServiceWatcher& arrival, const QString& name,
-                   const StartedProgram& program, int timeoutMs)
+                   const DetachedProgram& program, int timeoutMs)
 {
     if (program.hasExited())
         return;
@@ -188,28 +115,11 @@ DdeClientConv::~DdeClientConv()
     closeLink();
 }
 
-QString DdeClientConv::busNameFor(const QString& service)
-{
-    QString name = u"org.orvalis.DDE."_s;
-    if (!service.isEmpty() && isAsciiDigit(service.front()))
-        name += u'_';
-    for (QChar c : service) {
-        if (isNameCharacter(c)) {
-            name += c;
-            continue;
-        }
-        // A character that the code page lacks would have been sent as '?'.
-        const uchar code = CodePage::ansiByte(c).value_or(uchar('?'));
-        name += u'_' + QString::number(code, 16).rightJustified(2, u'0');
-    }
-    return name;
-}
-
 bool DdeClientConv::openLink()
 {
     if (isOpen() || m_opening)
         return false;
-    if (m_service.isEmpty() && m_topic.isEmpty())
+    if (m_service.isEmpty())
         return false;
     const QScopedValueRollback opening(m_opening, true);
     watchServiceOwner();
@@ -228,7 +138,6 @@ void DdeClientConv::closeLink()
         markClosed();
     }
     m_service.clear();
-    m_topic.clear();
 }
 
 bool DdeClientConv::pokeData(const QString& item, const QString& format, const QByteArray& data)
@@ -273,14 +182,14 @@ bool DdeClientConv::connectToService()
         return false;
     const QDeadlineTimer deadline(ConnectBoundMs);
     const QDBusPendingReply<QString> owner =
-        askOwner(bus, busNameFor(m_service), remainingMs(deadline));
+        askOwner(bus, DdeNames::busNameFor(m_service), remainingMs(deadline));
     if (!waitForReply(owner, deadline) || owner.isError())
         return false;
 
     DdeServerProxy* server = serverAt(owner.value());
     // The call outlives the bound, so that a late grant is seen and ended.
     server->setTimeout(LateGrantMs);
-    const QDBusPendingReply<qulonglong> granted = server->Connect(m_topic);
+    const QDBusPendingReply<qulonglong> granted = server->Connect(QString());
     if (!waitForReply(granted, deadline)) {
         endLateGrant(granted, owner.value());
         return false;
@@ -295,24 +204,16 @@ bool DdeClientConv::connectToService()
 // The command line is split like a shell's, but no shell runs it.
 bool DdeClientConv::launchServiceApplication()
 {
-    const QString commandLine =
-        m_serviceApplication.isEmpty() ? m_service + u' ' + m_topic : m_serviceApplication;
-    QStringList arguments = QProcess::splitCommand(commandLine);
-    if (arguments.isEmpty())
-        return false;
-    const QString program = findProgram(arguments.takeFirst());
-    if (program.isEmpty())
-        return false;
-
     const QDBusConnection bus = sessionBus();
-    const QString name = busNameFor(m_service);
+    const QString name = DdeNames::busNameFor(m_service);
     // In place before the start, so that the program cannot come up unseen.
     const QDBusServiceWatcher arrival(name, bus, QDBusServiceWatcher::WatchForRegistration);
-    qint64 pid = 0;
-    if (!QProcess::startDetached(program, arguments, QString(), &pid))
+    const std::optional<DetachedProgram> program =
+        DetachedProgram::start(m_serviceApplication.isEmpty() ? m_service : m_serviceApplication);
+    if (!program)
         return false;
     if (bus.isConnected())
-        waitForServer(arrival, name, StartedProgram(pid), m_launchTimeout);
+        waitForServer(arrival, name, *program, m_launchTimeout);
     return true;
 }
 
@@ -325,7 +226,7 @@ DdeServerProxy* DdeClientConv::serverAt(const QString& owner)
     if (m_server && m_server->service() == owner)
         return m_server;
     delete m_server;
-    m_server = new DdeServerProxy(owner, ServerPath, sessionBus(), this);
+    m_server = new DdeServerProxy(owner, DdeNames::ObjectPath, sessionBus(), this);
     // Subscribing waits for the bus (not the server) once, just after the bus
     // has answered.
     connect(m_server, &DdeServerProxy::Disconnected, this, [this](qulonglong conversation) {
@@ -348,8 +249,8 @@ void DdeClientConv::endLateGrant(const QDBusPendingCall& call, const QString& ow
                 if (!isGrant(granted) || (owner == m_owner && granted.value() == m_conversation))
                     return;
                 QDBusMessage end = QDBusMessage::createMethodCall(
-                    owner, ServerPath, QLatin1StringView(DdeServerProxy::staticInterfaceName()),
-                    u"Disconnect"_s);
+                    owner, DdeNames::ObjectPath,
+                    QLatin1StringView(DdeServerProxy::staticInterfaceName()), u"Disconnect"_s);
                 end << granted.value();
                 sessionBus().send(end);
             });
@@ -359,7 +260,7 @@ void DdeClientConv::watchServiceOwner()
 {
     if (m_ownerWatch)
         return;
-    m_ownerWatch = new QDBusServiceWatcher(busNameFor(m_service), sessionBus(),
+    m_ownerWatch = new QDBusServiceWatcher(DdeNames::busNameFor(m_service), sessionBus(),
                                            QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_ownerWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {

@@ -12,7 +12,7 @@ class QDBusServiceWatcher;
 // empty topic, execute and poke transactions.
 //
 // The conversation runs over the session bus: the service S is served by the
-// bus name busNameFor(S). Nothing here waits long for a server: a connect
+// bus name DdeNames::busNameFor(S). Nothing here waits long for a server: a connect
 // waits at most two seconds for its answer, a launch at most the launch
 // timeout for the started program to come up, and an execute is sent without
 // waiting at all. While opening waits the windows repaint, but user input
@@ -23,11 +23,9 @@ public:
     explicit DdeClientConv(QString service, QObject* parent = nullptr);
     ~DdeClientConv() override;
 
-    // The well-known bus name that offers the service.
-    static QString busNameFor(const QString& service);
-
     const QString& ddeService() const { return m_service; }
-    const QString& ddeTopic() const { return m_topic; }
+    // The conversation asks for no topic in particular.
+    QString ddeTopic() const { return QString(); }
     const QString& serviceApplication() const { return m_serviceApplication; }
     void setServiceApplication(const QString& commandLine) { m_serviceApplication = commandLine; }
 
@@ -69,7 +67,6 @@ private:
     void markClosed();
 
     QString m_service;
-    QString m_topic;
     QString m_serviceApplication;
 
     quint64 m_conversation = 0;

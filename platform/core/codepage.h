@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QChar>
-#include <QFont>
 #include <QString>
 
 #include <array>
@@ -15,15 +14,25 @@
 // code b; every other font draws byte b as the Windows-1252 character b. In
 // both cases byte -> character -> byte is exact for all 256 bytes, and the
 // bytes never depend on the font: a change of font only changes which
-// characters stand for them on screen.
+// characters stand for them on screen. Which page a font takes is the font
+// layer's business (FontPages).
 class CodePage {
 public:
+    // How a symbol font is reached from Unicode text. A (3,0) symbol
+    // character map keys its glyphs by U+F000 + code; a symbol font without
+    // one (a Type 1 font with its own encoding, or a font whose Unicode map
+    // carries the symbol codes as they are) is reached by the code itself.
+    enum class Kind { Ansi, SymbolPrivateUse, SymbolCodes };
+
     // The Windows-1252 page.
     CodePage();
+    explicit CodePage(Kind kind);
 
-    // The page that draws the given font's glyphs for byte codes.
-    static CodePage forFont(const QFont& font);
-    static CodePage forFamily(const QString& family);
+    // A (3,0) map's glyph for code b is at privateUseBase + b.
+    static constexpr char16_t privateUseBase = 0xF000;
+    // Everything below the space stays itself on every page: line breaks,
+    // tabs and code 0 (which callers read as "insert nothing").
+    static constexpr uchar firstPrintable = 0x20;
 
     bool isSymbol() const { return m_symbol; }
 
@@ -46,15 +55,6 @@ public:
     friend bool operator==(const CodePage& a, const CodePage& b) { return a.m_chars == b.m_chars; }
 
 private:
-    // How a symbol font is reached from Unicode text. A (3,0) symbol
-    // character map keys its glyphs by U+F000 + code; a symbol font without
-    // one (a Type 1 font with its own encoding, or a font whose Unicode map
-    // carries the symbol codes as they are) is reached by the code itself.
-    enum class Kind { Ansi, SymbolPrivateUse, SymbolCodes };
-
-    explicit CodePage(Kind kind);
-    static Kind kindOf(const QFont& font);
-
     bool m_symbol = false;
     std::array<QChar, 256> m_chars{};
 };

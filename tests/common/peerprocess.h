@@ -3,7 +3,7 @@
 // The test peer (tests/peer), started by a test as its own child, and what
 // it writes in its log: one line per call it received.
 
-#include "ddeclientconv.h"
+#include "ddenames.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -19,7 +19,7 @@ inline const QString Service = QStringLiteral("Winword");
 inline bool serviceIsUp()
 {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-        DdeClientConv::busNameFor(Service));
+        DdeNames::busNameFor(Service));
 }
 
 inline QStringList readLines(const QString& path)

@@ -1,4 +1,5 @@
 #include "ddeclientconv.h"
+#include "ddenames.h"
 #include "peerprocess.h"
 
 #include <QDBusConnection>
@@ -188,7 +189,7 @@ void TestDdeClientConv::busName()
 {
     QFETCH(QString, service);
     QFETCH(QString, busName);
-    QCOMPARE(DdeClientConv::busNameFor(service), busName);
+    QCOMPARE(DdeNames::busNameFor(service), busName);
 }
 
 void TestDdeClientConv::opensWhenTheServiceIsUp()

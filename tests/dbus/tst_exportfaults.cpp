@@ -6,6 +6,7 @@
 // working word processor is there the next Link opens exactly one
 // conversation with it.
 #include "ddeclientconv.h"
+#include "ddenames.h"
 #include "errorbox.h"
 #include "mainwindow.h"
 #include "messagedlg.h"
@@ -155,7 +156,7 @@ void TestExportFaults::noteDisconnected(qulonglong)
 
 void TestExportFaults::noteOwnerChange(const QString& name, const QString&, const QString&)
 {
-    if (name == DdeClientConv::busNameFor(peer::Service) &&
+    if (name == DdeNames::busNameFor(peer::Service) &&
         message().service() != u"org.freedesktop.DBus"_s)
         ++m_forgedOwnerChangesSeen;
 }

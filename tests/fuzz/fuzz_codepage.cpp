@@ -1,7 +1,7 @@
 // The byte code pages: bytes -> text -> bytes is exact on every page, and
 // text -> bytes keeps exactly the characters the page has (found here by a
 // plain search of its 256 characters), in order.
-#include "codepage.h"
+#include "fontpages.h"
 #include "fuzzcheck.h"
 
 #include <QFontDatabase>
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // the private use area (the fixture), and one reached by its own codes.
     pages.push_back(CodePage());
     QFontDatabase::addApplicationFont(QStringLiteral(ORVALIS_FIXTURES "/OrvalisTestSymbol.ttf"));
-    pages.push_back(CodePage::forFamily(u"Orvalis Test Symbol"_s));
-    pages.push_back(CodePage::forFamily(u"Standard Symbols PS"_s));
+    pages.push_back(FontPages::forFamily(u"Orvalis Test Symbol"_s));
+    pages.push_back(FontPages::forFamily(u"Standard Symbols PS"_s));
     check(pages[1].isSymbol() && pages[2].isSymbol() && !(pages[1] == pages[2]),
           "fixture symbol pages (fonts-urw-base35 and the fixture font)");
     for (const CodePage& page : pages) {

@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "fontpages.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
 void TestCodePage::initTestCase()
 {
-    m_symbolBeforeLoading = CodePage::forFamily(symbolFixture).isSymbol();
+    m_symbolBeforeLoading = FontPages::forFamily(symbolFixture).isSymbol();
     for (const char* file : {"/OrvalisTest.ttf", "/OrvalisTestSymbol.ttf"}) {
         const QString path = QStringLiteral(ORVALIS_FIXTURES) + QLatin1String(file);
         QVERIFY2(QFontDatabase::addApplicationFont(path) >= 0, qPrintable(path));
@@ -126,7 +126,7 @@ void TestCodePage::roundTrip_data()
 void TestCodePage::roundTrip()
 {
     QFETCH(QString, family);
-    const CodePage page = CodePage::forFamily(family);
+    const CodePage page = FontPages::forFamily(family);
 
     QSet<QChar> seen;
     for (int code = 0; code < 256; ++code) {
@@ -161,8 +161,8 @@ void TestCodePage::symbolDetection()
 {
     QFETCH(QString, family);
     QFETCH(bool, symbol);
-    QCOMPARE(CodePage::forFamily(family).isSymbol(), symbol);
-    QCOMPARE(CodePage::forFont(pixelFont(family, 20)).isSymbol(), symbol);
+    QCOMPARE(FontPages::forFamily(family).isSymbol(), symbol);
+    QCOMPARE(FontPages::forFont(pixelFont(family, 20)).isSymbol(), symbol);
 }
 
 void TestCodePage::laterFontsAreSeen()
@@ -170,14 +170,14 @@ void TestCodePage::laterFontsAreSeen()
     // Asked before the fixture was loaded, the name fell back to an ordinary
     // font; a cached answer must not outlive the font database change.
     QVERIFY(!m_symbolBeforeLoading);
-    QVERIFY(CodePage::forFamily(symbolFixture).isSymbol());
+    QVERIFY(FontPages::forFamily(symbolFixture).isSymbol());
 }
 
 void TestCodePage::symbolFixtureDrawsItsOwnGlyphs()
 {
     const QFont font = pixelFont(symbolFixture, 20);
     const QRawFont raw = QRawFont::fromFont(font);
-    const CodePage page = CodePage::forFont(font);
+    const CodePage page = FontPages::forFont(font);
     for (int code = 0x20; code < 256; ++code) {
         const Drawn glyph = drawn(font, page.toChar(uchar(code)));
         const QString where = u"code 0x"_s + QString::number(code, 16);
@@ -210,7 +210,7 @@ void TestCodePage::urwSymbolDrawsItsOwnGlyphs()
         QSKIP("the Type 1 URW symbol font is not installed");
 
     const QFont font = pixelFont(urwSymbol, 100);
-    const Drawn glyph = drawn(font, CodePage::forFont(font).toChar(uchar(code)));
+    const Drawn glyph = drawn(font, FontPages::forFont(font).toChar(uchar(code)));
     QVERIFY2(glyph.family.startsWith(urwSymbol), qPrintable(glyph.family));
     QVERIFY(glyph.glyph != 0);
 
@@ -242,7 +242,7 @@ void TestCodePage::ansiPage()
 {
     QFETCH(int, code);
     QFETCH(int, unicode);
-    for (const CodePage& page : {CodePage(), CodePage::forFamily(u"Liberation Serif"_s)}) {
+    for (const CodePage& page : {CodePage(), FontPages::forFamily(u"Liberation Serif"_s)}) {
         QCOMPARE(page.toChar(uchar(code)).unicode(), char16_t(unicode));
         QCOMPARE(page.toByte(QChar(unicode)), std::optional<uchar>(uchar(code)));
     }
@@ -278,7 +278,7 @@ void TestCodePage::lineSeparatorsBecomeLineBreaks_data()
 void TestCodePage::lineSeparatorsBecomeLineBreaks()
 {
     QFETCH(QString, family);
-    const CodePage page = CodePage::forFamily(family);
+    const CodePage page = FontPages::forFamily(family);
     const QString line1 = page.toText("ab");
     const QString line2 = page.toText("cd");
     const QString text = line1 + QChar(QChar::ParagraphSeparator) + line2 +
@@ -288,7 +288,7 @@ void TestCodePage::lineSeparatorsBecomeLineBreaks()
 
 void TestCodePage::textEditSelectionKeepsLineBreaks()
 {
-    const CodePage page = CodePage::forFamily(symbolFixture);
+    const CodePage page = FontPages::forFamily(symbolFixture);
     const QByteArray bytes("ab\ncd");
     QTextEdit edit;
     edit.setFont(QFont(symbolFixture));
@@ -306,7 +306,7 @@ void TestCodePage::charactersNotOnPageAreDropped()
     QCOMPARE(ansi.toBytes(u"a\u03B1b\uF061c"), QByteArray("abc"));
     QCOMPARE(ansi.toByte(QChar(0x03B1)), std::nullopt);
 
-    const CodePage symbol = CodePage::forFamily(symbolFixture);
+    const CodePage symbol = FontPages::forFamily(symbolFixture);
     const QString text = symbol.toText("xy") + u"a\u20AC"_s;
     QCOMPARE(symbol.toBytes(text), QByteArray("xy"));
     QCOMPARE(symbol.toByte(QChar(u'a')), std::nullopt);
@@ -329,8 +329,8 @@ void TestCodePage::pageChangeKeepsBytes()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
-    const CodePage a = CodePage::forFamily(from);
-    const CodePage b = CodePage::forFamily(to);
+    const CodePage a = FontPages::forFamily(from);
+    const CodePage b = FontPages::forFamily(to);
     const QByteArray bytes = allBytes();
 
     const QString textA = a.toText(bytes);
@@ -343,11 +343,11 @@ void TestCodePage::pageChangeKeepsBytes()
 void TestCodePage::equalPagesMapAlike()
 {
     const CodePage ansi;
-    const CodePage liberation = CodePage::forFamily(u"Liberation Serif"_s);
-    const CodePage urw = CodePage::forFamily(urwSymbol);
-    const CodePage fixture = CodePage::forFamily(symbolFixture);
+    const CodePage liberation = FontPages::forFamily(u"Liberation Serif"_s);
+    const CodePage urw = FontPages::forFamily(urwSymbol);
+    const CodePage fixture = FontPages::forFamily(symbolFixture);
     QVERIFY(liberation == ansi);
-    QVERIFY(CodePage::forFamily(latinFixture) == ansi);
+    QVERIFY(FontPages::forFamily(latinFixture) == ansi);
     QVERIFY(!(urw == ansi));
     QVERIFY(!(fixture == ansi));
     // Both are symbol pages, but they reach their glyphs by different
