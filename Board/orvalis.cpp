@@ -75,13 +75,6 @@ public:
 
 } // namespace
 
-// The pictures live in this static library; without this the linker may drop
-// them from the program. (Outside any namespace, as the macro requires.)
-static void initResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
-
 TOrvalis::TOrvalis(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -90,7 +83,6 @@ TOrvalis::TOrvalis(QWidget* parent)
       m_keyRouter(new KeyRouter(this)), m_mouseRouter(new MouseRouter(this)),
       m_help(new HelpEngine(this))
 {
-    initResources();
     ui->setupUi(this);
     // Alt+letter must reach the bar's own items, which a global menu bar
     // would take away.

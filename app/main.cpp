@@ -26,6 +26,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvalis"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("orvalis"));
     findCompanionAfterPath();
     auto program = startProgram();

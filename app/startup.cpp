@@ -11,9 +11,9 @@
 Program::Program() = default;
 Program::~Program() = default;
 
-// The program title, "Orvalis 2.0", is the main window's caption and the
-// error box's; it is not made the application's display name, which Qt would
-// append to every other window's caption.
+// The program title is the main window's caption and the error box's; it is
+// not made the application's display name, which Qt would append to every
+// other window's caption.
 std::unique_ptr<Program> createProgram()
 {
     auto program = std::make_unique<Program>();

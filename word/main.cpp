@@ -74,6 +74,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"word"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
     const OfficeOptions options = officeOptions(app);
 
     CommandRunner runner([options] { return std::make_unique<Writer>(options); });

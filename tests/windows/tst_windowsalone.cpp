@@ -1,0 +1,62 @@
+// The auxiliary windows built on their own libraries alone, without the main
+// window: each has its pictures and works, and the captions name the
+// project's version.
+#include "aboutbox.h"
+#include "codelist.h"
+#include "errorbox.h"
+#include "extendform.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestWindowsAlone : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aboutBoxHasItsPictures();
+    void extendedWindowSendsACode();
+    void captionsNameTheProjectVersion();
+};
+
+void TestWindowsAlone::aboutBoxHasItsPictures()
+{
+    TAboutBox about;
+    const QPixmap icon = about.findChild<QLabel*>(u"Image1"_s)->pixmap();
+    QVERIFY(!QPixmap(u":/MAINICON"_s).isNull());
+    QCOMPARE(icon.toImage(), QPixmap(u":/MAINICON"_s).toImage());
+    QVERIFY(!about.findChild<QPushButton*>(u"BitBtn1"_s)->icon().isNull());
+}
+
+void TestWindowsAlone::extendedWindowSendsACode()
+{
+    TExtendForm form;
+    int sent = -1;
+    form.setExportFontName([] { return u"Liberation Serif"_s; });
+    form.setAddToPhrase([&sent](uchar code) { sent = code; });
+    form.FormActivate();
+    auto* list = form.findChild<CodeList*>(u"ExtendedListBox"_s);
+    QCOMPARE(list->count(), 256);
+    QCOMPARE(form.findChild<QWidget*>(u"AsciiValPanelNum"_s)->property("text").toString(),
+             u"65"_s);
+    list->setCurrentRow(0xE9);
+    form.ExtendedListBoxMouseDown();
+    QCOMPARE(form.findChild<QWidget*>(u"AsciiValPanelNum"_s)->property("text").toString(),
+             u"233"_s);
+    form.ExtendedListBoxDblClick();
+    QCOMPARE(sent, 0xE9);
+}
+
+// The captions are written out as the program has always shown them; they
+// must follow the project's version when it changes.
+void TestWindowsAlone::captionsNameTheProjectVersion()
+{
+    const QString version = QStringLiteral(ORVALIS_VERSION);
+    QCOMPARE(ErrorBox::title(), u"Orvalis "_s + version);
+    TAboutBox about;
+    QCOMPARE(about.findChild<QLabel*>(u"Version"_s)->text(), u"Version "_s + version);
+}
+
+QTEST_MAIN(TestWindowsAlone)
+#include "tst_windowsalone.moc"
