@@ -17,7 +17,6 @@ enum class KeyKind {
 
 struct KeySpec {
     int number;     // the n of BitBtn<n>
-    int row;        // 1 (top) to 5
     QRect geometry; // in the main window's client area
     KeyKind kind;
     uchar shifted;       // Upper layout code (character keys)

@@ -393,11 +393,6 @@ void TOrvalis::AddToPhrase(QAbstractButton* caseButton, QCheckBox* directionBox,
     m_rules.addCharacter(*ui->OutputMemo1, code, directionBox->isChecked());
 }
 
-void TOrvalis::SwitchAccent()
-{
-    m_rules.switchAccent(*ui->OutputMemo1);
-}
-
 void TOrvalis::characterKeyClick(const KeySpec& key)
 {
     AddToPhrase(ui->Upper, ui->RightToLeftCheckBox, key.shifted, key.unshifted);

@@ -59,7 +59,6 @@ public:
     // Shared handlers.
     void AddToPhrase(QAbstractButton* caseButton, QCheckBox* directionBox, uchar shifted,
                      uchar unshifted);
-    void SwitchAccent();
     void UpdateKeyboard();
     void UpperClick();
     void LowerClick();

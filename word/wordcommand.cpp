@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Writer takes no larger size.
-constexpr double largestPoints = 999.9;
+constexpr double LargestPoints = 999.9;
 
 bool isBlank(QChar c)
 {
@@ -71,7 +71,7 @@ std::optional<double> pointsFrom(QStringView text)
         return std::nullopt;
     bool ok = false;
     const double points = text.toDouble(&ok);
-    if (!ok || points <= 0 || points > largestPoints)
+    if (!ok || points <= 0 || points > LargestPoints)
         return std::nullopt;
     return points;
 }

@@ -24,7 +24,7 @@ using DdeNames::Refused;
 // is anything else.
 std::optional<QString> commandText(const QByteArray& data)
 {
-    if (data.isEmpty() || data.size() > WordServer::maxTransactionBytes || !data.endsWith('\0'))
+    if (data.isEmpty() || data.size() > WordServer::MaxTransactionBytes || !data.endsWith('\0'))
         return std::nullopt;
     const QByteArrayView text = QByteArrayView(data).chopped(1);
     if (text.contains('\0'))
@@ -124,7 +124,7 @@ qulonglong WordServer::Connect(const QString& topic)
     }
     const QString client = message().service();
     int& count = m_conversationsOf[client];
-    if (count >= maxConversationsPerClient) {
+    if (count >= MaxConversationsPerClient) {
         sendErrorReply(Refused, u"Too many conversations"_s);
         return 0;
     }
@@ -147,7 +147,7 @@ void WordServer::Execute(qulonglong conversation, const QByteArray& data)
     std::optional<QList<WordCommand>> commands;
     if (text)
         commands = parseWordCommands(*text);
-    if (!commands || m_waiting.size() >= maxWaitingTransactions) {
+    if (!commands || m_waiting.size() >= MaxWaitingTransactions) {
         sendErrorReply(NotProcessed, u"Not carried out"_s);
         return;
     }
@@ -169,7 +169,7 @@ void WordServer::Poke(qulonglong conversation, const QString& item, const QStrin
     }
     dropPoke(conversation);
     std::optional<QString> text;
-    if (data.size() <= maxPokeBytes && m_keptPokeBytes + data.size() <= maxKeptPokeBytes)
+    if (data.size() <= MaxPokeBytes && m_keptPokeBytes + data.size() <= MaxKeptPokeBytes)
         text = clipboardText(item, format, data);
     if (!text) {
         sendErrorReply(NotProcessed, u"Not taken"_s);

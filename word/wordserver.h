@@ -27,13 +27,13 @@ class WordServer : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     // What one client or all of them may have in hand at a time.
-    static constexpr int maxConversationsPerClient = 1000;
-    static constexpr int maxWaitingTransactions = 20000;
+    static constexpr int MaxConversationsPerClient = 1000;
+    static constexpr int MaxWaitingTransactions = 20000;
     // Far above the longest command the program sends.
-    static constexpr int maxTransactionBytes = 4096;
+    static constexpr int MaxTransactionBytes = 4096;
     // One Clipboard poke, and the pokes kept for pastes yet to come, in all.
-    static constexpr qsizetype maxPokeBytes = 16 * 1024 * 1024;
-    static constexpr qsizetype maxKeptPokeBytes = 64 * 1024 * 1024;
+    static constexpr qsizetype MaxPokeBytes = 16 * 1024 * 1024;
+    static constexpr qsizetype MaxKeptPokeBytes = 64 * 1024 * 1024;
 
     WordServer(CommandRunner& runner, QDBusConnection bus, QObject* parent = nullptr);
 

@@ -28,11 +28,11 @@ public:
     CodePage();
     explicit CodePage(Kind kind);
 
-    // A (3,0) map's glyph for code b is at privateUseBase + b.
-    static constexpr char16_t privateUseBase = 0xF000;
+    // A (3,0) map's glyph for code b is at PrivateUseBase + b.
+    static constexpr char16_t PrivateUseBase = 0xF000;
     // Everything below the space stays itself on every page: line breaks,
     // tabs and code 0 (which callers read as "insert nothing").
-    static constexpr uchar firstPrintable = 0x20;
+    static constexpr uchar FirstPrintable = 0x20;
 
     bool isSymbol() const { return m_symbol; }
 

@@ -26,8 +26,8 @@ bool hasSymbolCmap(const QByteArray& cmap)
 
 bool reachesPrivateUse(const QRawFont& raw)
 {
-    for (uint code = CodePage::firstPrintable; code <= 0xFF; ++code) {
-        if (raw.supportsCharacter(CodePage::privateUseBase + code))
+    for (uint code = CodePage::FirstPrintable; code <= 0xFF; ++code) {
+        if (raw.supportsCharacter(CodePage::PrivateUseBase + code))
             return true;
     }
     return false;

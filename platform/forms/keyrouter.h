@@ -33,7 +33,7 @@ class QWidget;
 //
 // The window creates one router (it is the router's parent), then:
 //   router->setPreview(FormKeyDown, FormKeyUp);
-//   router->setControlHandlers(phraseBox, PhraseBoxKeyDown, PhraseBoxKeyUp);
+//   router->setControlHandlers(phraseBox, OutputMemo1KeyDown, OutputMemo1KeyUp);
 //   router->reserveShortcut(action->shortcut());  // every menu shortcut
 //   router->consumeShortcut(Qt::Key_F1);          // a key bound to a menu title
 class KeyRouter : public QObject {

@@ -136,7 +136,7 @@ std::optional<HelpFile> HelpFile::parse(const QByteArray& data, QString* error)
 std::optional<HelpFile> HelpFile::read(const QString& path, QString* error)
 {
     const QString tooLarge =
-        u"it is larger than %1 MB, too large for a help file"_s.arg(maxSize / (1024 * 1024));
+        u"it is larger than %1 MB, too large for a help file"_s.arg(MaxSize / (1024 * 1024));
     if (path.isEmpty())
         return failure(error, u"no help file was named"_s);
     const QFileInfo info(path);
@@ -147,15 +147,15 @@ std::optional<HelpFile> HelpFile::read(const QString& path, QString* error)
     // Pipes and devices could block the read or never end it.
     if (!info.isFile())
         return failure(error, u"it is not an ordinary file"_s);
-    if (info.size() > maxSize)
+    if (info.size() > MaxSize)
         return failure(error, tooLarge);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return failure(error, u"it cannot be read (%1)"_s.arg(file.errorString()));
-    const QByteArray data = file.read(maxSize + 1);
+    const QByteArray data = file.read(MaxSize + 1);
     if (file.error() != QFileDevice::NoError)
         return failure(error, u"it cannot be read (%1)"_s.arg(file.errorString()));
-    if (data.size() > maxSize)
+    if (data.size() > MaxSize)
         return failure(error, tooLarge);
     return parse(data, error);
 }

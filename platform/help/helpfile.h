@@ -43,12 +43,12 @@ public:
 
     // Larger files are refused unread: a help file is a few dozen kilobytes,
     // and a mistaken path must not make the viewer swallow a disk image.
-    static constexpr qint64 maxSize = 1024 * 1024;
+    static constexpr qint64 MaxSize = 1024 * 1024;
 
     // On failure returns nothing and, when error is given, sets it to the
     // reason, worded to follow "The help file ... cannot be shown: ".
     static std::optional<HelpFile> parse(const QByteArray& data, QString* error);
-    // Reads a regular file of at most maxSize bytes and parses it; never opens
+    // Reads a regular file of at most MaxSize bytes and parses it; never opens
     // folders, pipes or devices.
     static std::optional<HelpFile> read(const QString& path, QString* error);
 

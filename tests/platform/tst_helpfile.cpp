@@ -280,7 +280,7 @@ void TestHelpFile::readFile_data()
     QTest::addColumn<QString>("reason");
 
     const QByteArray good = helpText("@page a A\n<p>1</p>\n");
-    const QByteArray atLimit = good + QByteArray(HelpFile::maxSize - good.size(), '\n');
+    const QByteArray atLimit = good + QByteArray(HelpFile::MaxSize - good.size(), '\n');
 
     QTest::newRow("a help file") << u"good.hlp"_s << good << QString();
     QTest::newRow("a help file of the largest size") << u"limit.hlp"_s << atLimit << QString();

@@ -26,7 +26,7 @@ namespace wordtest {
 using namespace Qt::StringLiterals;
 
 // Wide enough that no test runs out of pastes unless it holds them up.
-constexpr int gateWide = 1000000;
+constexpr int GateWide = 1000000;
 
 const QString serviceName = u"org.orvalis.DDE.Winword"_s;
 const QString objectPath = u"/org/orvalis/DDE"_s;
@@ -42,7 +42,7 @@ struct Journal {
     QStringList lines;
     bool pasteSucceeds = true;
     // Acquired by every paste, so that a test can hold pastes up.
-    QSemaphore pasteGate{gateWide};
+    QSemaphore pasteGate{GateWide};
 
     void note(const QString& line)
     {
@@ -122,7 +122,7 @@ public:
 
     // A call of 64 MiB takes its time in a sanitizer build on a busy machine;
     // a server that stopped answering still shows, as "no answer".
-    static constexpr int answerMs = 60000;
+    static constexpr int AnswerMs = 60000;
 
     QDBusConnection& bus() { return m_bus; }
 
@@ -143,7 +143,7 @@ public:
         QDBusMessage message =
             QDBusMessage::createMethodCall(serviceName, objectPath, interface, method);
         message.setArguments(arguments);
-        return m_bus.asyncCall(message, answerMs);
+        return m_bus.asyncCall(message, AnswerMs);
     }
     QDBusPendingCall connectCall(const QString& topic = QString())
     {
@@ -174,7 +174,7 @@ public:
         QDBusPendingCallWatcher watcher(call);
         QEventLoop loop;
         QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(answerMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(AnswerMs, &loop, &QEventLoop::quit);
         loop.exec();
         return call.isFinished();
     }
@@ -215,7 +215,7 @@ struct NotingServer {
     }
     void stop()
     {
-        journal.pasteGate.release(gateWide - journal.pasteGate.available());
+        journal.pasteGate.release(GateWide - journal.pasteGate.available());
         server->stop();
         QDBusConnection::sessionBus().unregisterObject(objectPath);
         runner->stop(QDeadlineTimer(5000));

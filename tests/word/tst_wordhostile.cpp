@@ -29,7 +29,7 @@ namespace {
 
 // The longest array a message may carry: libdbus ends a client that tries to
 // send a longer one, and the bus would not pass it on.
-constexpr qsizetype largestArray = 64 * 1024 * 1024;
+constexpr qsizetype LargestArray = 64 * 1024 * 1024;
 
 // A statement repeated until the transaction is the given size, zero byte
 // included, padded with blanks.
@@ -153,13 +153,13 @@ void TestWordHostile::hugeDataIsRefused_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::newRow("one byte past the largest transaction")
-        << transactionOfSize("[EditPaste]", WordServer::maxTransactionBytes + 1);
+        << transactionOfSize("[EditPaste]", WordServer::MaxTransactionBytes + 1);
     QTest::newRow("1 MiB of letters") << transactionOfSize("a", 1024 * 1024);
     QTest::newRow("1 MiB of pastes") << transactionOfSize("[EditPaste]", 1024 * 1024);
     QTest::newRow("1 MiB without the zero byte") << QByteArray(1024 * 1024, 'a');
     QTest::newRow("1 MiB of zero bytes") << QByteArray(1024 * 1024, '\0');
     QTest::newRow("the largest array the bus carries, of pastes")
-        << transactionOfSize("[EditPaste]", largestArray);
+        << transactionOfSize("[EditPaste]", LargestArray);
 }
 
 // Refused as a whole, while a client that keeps the rules is served.
@@ -310,7 +310,7 @@ void TestWordHostile::lookalikesDoNothingElse_data()
     // None: the transaction was not processed.
     QTest::addColumn<QStringList>("expected");
     const QStringList nothing;
-    const auto limit = WordServer::maxTransactionBytes;
+    const auto limit = WordServer::MaxTransactionBytes;
 
     QTest::newRow("a shell statement after a font")
         << transaction("[Font \"x\",10][Shell \"rm\"]") << nothing;
@@ -417,7 +417,7 @@ void TestWordHostile::callsOfTheWrongShape()
 void TestWordHostile::oneClientGetsAThousandConversations()
 {
     constexpr int asked = 5000;
-    constexpr int allowed = WordServer::maxConversationsPerClient;
+    constexpr int allowed = WordServer::MaxConversationsPerClient;
     Client hostile(u"hostile"_s);
     QList<QDBusPendingCall> calls;
     for (int i = 0; i < asked; ++i)
@@ -485,7 +485,7 @@ void TestWordHostile::manyClientsWithManyConversations()
 
 void TestWordHostile::disconnectsThatEndNothing()
 {
-    constexpr int allowed = WordServer::maxConversationsPerClient;
+    constexpr int allowed = WordServer::MaxConversationsPerClient;
     Client owner(u"owner"_s);
     Client other(u"other"_s);
     QList<QDBusPendingCall> calls;
@@ -541,7 +541,7 @@ void TestWordHostile::aClientThatLeavesWithWorkInHand()
     leaving.leave();
     QTRY_COMPARE(m_served.server->conversationCount(), 0);
 
-    m_served.journal.pasteGate.release(gateWide);
+    m_served.journal.pasteGate.release(GateWide);
     QTRY_COMPARE(m_served.journal.work().size(), 100);
     QCOMPARE(m_served.journal.work(), repeatedLine(u"paste -"_s, 100));
     checkAWellBehavedExport(m_served.journal);
@@ -570,7 +570,7 @@ void TestWordHostile::clientsThatLeaveBeforeTheirConnectIsAnswered()
 
 void TestWordHostile::aFloodWhileTheWordProcessorIsHeldUp()
 {
-    constexpr int limit = WordServer::maxWaitingTransactions;
+    constexpr int limit = WordServer::MaxWaitingTransactions;
     constexpr int beyond = 100;
     m_served.journal.pasteGate.acquire(m_served.journal.pasteGate.available());
     Client hostile(u"hostile"_s);
@@ -597,7 +597,7 @@ void TestWordHostile::aFloodWhileTheWordProcessorIsHeldUp()
     QVERIFY(!flood.first().isFinished());
     QVERIFY(!flood[limit - 1].isFinished());
 
-    m_served.journal.pasteGate.release(gateWide);
+    m_served.journal.pasteGate.release(GateWide);
     QCOMPARE(tally(flood),
              (QStringList{u"done x%1"_s.arg(limit), u"%1 x%2"_s.arg(notProcessed).arg(beyond)}));
     QCOMPARE(m_served.journal.work(), expected);
@@ -608,7 +608,7 @@ void TestWordHostile::aFloodWhileTheWordProcessorIsHeldUp()
 // word processor has carried them out.
 void TestWordHostile::theLargestTransactionsWaitingAtOnce()
 {
-    constexpr int limit = WordServer::maxWaitingTransactions;
+    constexpr int limit = WordServer::MaxWaitingTransactions;
     m_served.journal.pasteGate.acquire(m_served.journal.pasteGate.available());
     Client client(u"client"_s);
     const qulonglong conversation = client.connect();
@@ -619,7 +619,7 @@ void TestWordHostile::theLargestTransactionsWaitingAtOnce()
         // The size is read up to the bracket, blanks and all.
         const QByteArray name = "F" + QByteArray::number(i);
         QByteArray command = "[Font \"" + name + "\",12";
-        command += QByteArray(WordServer::maxTransactionBytes - 2 - command.size(), ' ') + ']';
+        command += QByteArray(WordServer::MaxTransactionBytes - 2 - command.size(), ' ') + ']';
         calls << client.execute(conversation, transaction(command));
         expected << u"font "_s + QString::fromLatin1(name) + u" 12"_s;
     }
@@ -627,7 +627,7 @@ void TestWordHostile::theLargestTransactionsWaitingAtOnce()
     // The server still hears its clients: it answers the next one at once.
     QCOMPARE(Client::outcome(client.execute(conversation, transaction("[EditPaste]"))),
              notProcessed);
-    m_served.journal.pasteGate.release(gateWide);
+    m_served.journal.pasteGate.release(GateWide);
     QCOMPARE(tally(calls), QStringList(u"done x%1"_s.arg(limit)));
     QCOMPARE(m_served.journal.work(), expected);
     checkAWellBehavedExport(m_served.journal);

@@ -105,7 +105,7 @@ void TestWordPoke::pastesTakeTheirPokes()
                                                     {u"b"_s, client.connect()}};
     QVERIFY(conversations[u"a"_s] != 0 && conversations[u"b"_s] != 0);
 
-    m_served.journal.pasteGate.acquire(gateWide);
+    m_served.journal.pasteGate.acquire(GateWide);
     QList<QDBusPendingCall> calls;
     for (const QString& step : std::as_const(steps)) {
         const QString verb = step.section(u' ', 0, 0);
@@ -120,7 +120,7 @@ void TestWordPoke::pastesTakeTheirPokes()
     }
     // Every call is in before any paste may run.
     QVERIFY(Client::finish(client.execute(conversations[u"b"_s], transaction("[FileExit]"))));
-    m_served.journal.pasteGate.release(gateWide);
+    m_served.journal.pasteGate.release(GateWide);
     for (const QDBusPendingCall& call : std::as_const(calls))
         Client::finish(call);
     QCOMPARE(m_served.journal.work(), expected);
@@ -149,10 +149,10 @@ void TestWordPoke::refusedPokes_data()
     QTest::newRow("UTF-8 cut inside a character")
         << u"Clipboard"_s << utf8 << QByteArray("\xce") << notProcessed;
     QTest::newRow("one byte over the limit")
-        << u"Clipboard"_s << windows1252 << QByteArray(WordServer::maxPokeBytes + 1, 'a')
+        << u"Clipboard"_s << windows1252 << QByteArray(WordServer::MaxPokeBytes + 1, 'a')
         << notProcessed;
     QTest::newRow("exactly the limit") << u"Clipboard"_s << windows1252
-                                       << QByteArray(WordServer::maxPokeBytes, 'a') << done;
+                                       << QByteArray(WordServer::MaxPokeBytes, 'a') << done;
 }
 
 void TestWordPoke::refusedPokes()
@@ -198,15 +198,15 @@ void TestWordPoke::whatIsKeptIsBounded()
     QList<qulonglong> conversations;
     for (int i = 0; i < 5; ++i)
         conversations << client.connect();
-    const QByteArray full(WordServer::maxPokeBytes, 'a');
+    const QByteArray full(WordServer::MaxPokeBytes, 'a');
     for (int i = 0; i < 4; ++i)
         QCOMPARE(Client::outcome(client.poke(conversations[i], full)), done);
-    QCOMPARE(m_served.server->keptPokeBytes(), WordServer::maxKeptPokeBytes);
+    QCOMPARE(m_served.server->keptPokeBytes(), WordServer::MaxKeptPokeBytes);
     QCOMPARE(Client::outcome(client.poke(conversations[4], "b")), notProcessed);
     // A new poke on a conversation replaces its own old one, which no longer counts.
     QCOMPARE(Client::outcome(client.poke(conversations[0], full)), done);
     QCOMPARE(Client::outcome(client.execute(conversations[1], transaction("[EditPaste]"))), done);
-    QCOMPARE(m_served.server->keptPokeBytes(), 3 * WordServer::maxPokeBytes);
+    QCOMPARE(m_served.server->keptPokeBytes(), 3 * WordServer::MaxPokeBytes);
     QCOMPARE(Client::outcome(client.poke(conversations[4], "b")), done);
 }
 
