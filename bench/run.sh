@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DORVALIS_BENCH=ON >/dev/null
 # The tests are configured for the export's word processor stand-in only.
 cmake --build "$build" -j"$(nproc)" \
     --target bench_frame bench_keyboard bench_export bench_companion bench_load bench_bigphrase \
