@@ -1,5 +1,6 @@
 #include "codelist.h"
 
+#include "codemodel.h"
 #include "fontpages.h"
 #include "glyphpainter.h"
 
@@ -37,31 +38,31 @@ public:
 
 } // namespace
 
-CodeList::CodeList(QWidget* parent) : QListWidget(parent)
+CodeList::CodeList(QWidget* parent) : QListView(parent), m_model(new CodeModel(this))
 {
+    setModel(m_model);
     setFlow(QListView::TopToBottom);
     setWrapping(true);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new CodeDelegate(this));
     viewport()->setMouseTracking(true);
-    for (int code = 0; code < 256; ++code) {
-        auto* item = new QListWidgetItem(this);
-        item->setTextAlignment(Qt::AlignCenter);
-    }
+}
+
+QModelIndex CodeList::codeIndex(int code) const
+{
+    return m_model->index(code);
 }
 
 int CodeList::itemIndex() const
 {
-    const QList<QListWidgetItem*> selected = selectedItems();
-    return selected.isEmpty() ? -1 : row(selected.first());
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void CodeList::showCodes(const QString& fontName)
 {
-    const CodePage page = FontPages::forFamily(fontName);
-    for (int code = 1; code < 256; ++code)
-        item(code)->setText(QString(page.toChar(uchar(code))));
+    m_model->setPage(FontPages::forFamily(fontName));
 }
 
 // The columns share the list's width: (width + columns - 3) / columns, 22
@@ -69,12 +70,12 @@ void CodeList::showCodes(const QString& fontName)
 void CodeList::resizeEvent(QResizeEvent* event)
 {
     setGridSize(QSize((width() + Columns - 3) / Columns, RowHeight));
-    QListWidget::resizeEvent(event);
+    QListView::resizeEvent(event);
 }
 
 void CodeList::mouseMoveEvent(QMouseEvent* event)
 {
-    QListWidget::mouseMoveEvent(event);
+    QListView::mouseMoveEvent(event);
     Q_EMIT mouseMoved();
 }
 
@@ -83,14 +84,14 @@ void CodeList::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = true;
     if (event->button() == Qt::LeftButton)
-        QListWidget::mousePressEvent(event);
+        QListView::mousePressEvent(event);
     Q_EMIT mousePressed(event->button());
 }
 
 void CodeList::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        QListWidget::mouseReleaseEvent(event);
+        QListView::mouseReleaseEvent(event);
 }
 
 // Qt delivers the second press of a double click as a double click only (and
@@ -102,7 +103,7 @@ void CodeList::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     m_pressed = false;
-    QListWidget::mouseDoubleClickEvent(event);
+    QListView::mouseDoubleClickEvent(event);
     if (!m_pressed)
         Q_EMIT mousePressed(event->button());
     Q_EMIT doubleClicked();

@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 
-// The list of the 256 character codes: one item per code, in code order, so
-// that an item's row is its code. Items fill 22-pixel columns from top to
+class CodeModel;
+
+// The list of the 256 character codes, a view of a CodeModel: one item per
+// code, in code order, so that an item's row is its code. Items fill 22-pixel columns from top to
 // bottom and the columns from left to right; the list scrolls sideways.
 // Besides the list's own signals it reports every mouse move over it (with
 // or without a button held), every press (the second press of a double click
 // included) and every double click of the left button, each after the list
 // has moved its selection. Only the left button selects.
-class CodeList : public QListWidget {
+class CodeList : public QListView {
     Q_OBJECT
 public:
     static constexpr int Columns = 20;
@@ -18,6 +20,8 @@ public:
 
     explicit CodeList(QWidget* parent = nullptr);
 
+    CodeModel* codeModel() const { return m_model; }
+    QModelIndex codeIndex(int code) const;
     // The selected item's row, -1 when no item is selected.
     int itemIndex() const;
     // Draws the codes as the characters of the font's code page; the item
@@ -37,5 +41,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    CodeModel* m_model;
     bool m_pressed = false;
 };

@@ -50,7 +50,7 @@ void TExtendForm::FormActivate()
 
 void TExtendForm::showItem(int index)
 {
-    ui->ExtendedPanel->setText(ui->ExtendedListBox->item(index)->text());
+    ui->ExtendedPanel->setText(ui->ExtendedListBox->codeIndex(index).data().toString());
     ui->AsciiValPanelNum->setText(QString::number(index));
 }
 

@@ -117,16 +117,16 @@ void TestExtendForm::layout()
         QCOMPARE(form->size(), QSize(589, 240));
         QCOMPARE(list()->geometry(), QRect(12, 12, 433, 187));
         QCOMPARE(list()->gridSize(), QSize(22, 22));
-        QCOMPARE(list()->count(), 256);
-        QCOMPARE(list()->item(0)->text(), QString());
-        QCOMPARE(list()->item(65)->text(), u"A"_s);
-        QCOMPARE(list()->item(255)->text(), u"\u00FF"_s);
+        QCOMPARE(list()->model()->rowCount(), 256);
+        QCOMPARE(list()->codeIndex(0).data().toString(), QString());
+        QCOMPARE(list()->codeIndex(65).data().toString(), u"A"_s);
+        QCOMPARE(list()->codeIndex(255).data().toString(), u"\u00FF"_s);
         // Top to bottom, then left to right.
-        const QRect first = list()->visualItemRect(list()->item(0));
-        QCOMPARE(list()->visualItemRect(list()->item(1)).topLeft(),
+        const QRect first = list()->visualRect(list()->codeIndex(0));
+        QCOMPARE(list()->visualRect(list()->codeIndex(1)).topLeft(),
                  first.topLeft() + QPoint(0, 22));
         const int rows = int(list()->viewport()->height() / 22);
-        QCOMPARE(list()->visualItemRect(list()->item(rows)).topLeft(),
+        QCOMPARE(list()->visualRect(list()->codeIndex(rows)).topLeft(),
                  first.topLeft() + QPoint(22, 0));
         QVERIFY(list()->horizontalScrollBar()->maximum() > 0);
     });
@@ -164,7 +164,7 @@ void TestExtendForm::moveShowsTheSelectedItem()
         QCOMPARE(value(), u"72"_s);
         QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, itemCentre(72));
         // Code 0 selected: a move never shows it.
-        list()->setCurrentRow(0);
+        list()->setCurrentIndex(list()->codeIndex(0));
         QCOMPARE(list()->itemIndex(), 0);
         QTest::mouseMove(list()->viewport(), itemCentre(3));
         QCOMPARE(value(), u"72"_s);
@@ -206,7 +206,7 @@ void TestExtendForm::pressBesideTheItemsChangesNothing()
     whileOpen([&] {
         press(65);
         const QPoint beside = itemCentre(255) + QPoint(0, 2 * CodeList::RowHeight);
-        QVERIFY(!list()->itemAt(beside));
+        QVERIFY(!list()->indexAt(beside).isValid());
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, beside);
         QCOMPARE(list()->itemIndex(), -1);
         QCOMPARE(preview(), u"A"_s);
@@ -275,7 +275,7 @@ void TestExtendForm::exportFontNameAtEachOpening()
     whileOpen([&] {
         QCOMPARE(list()->font().family(), u"Orvalis Test Symbol"_s);
         QCOMPARE(list()->font().pixelSize(), 19);
-        QCOMPARE(list()->item(65)->text(), u"\uF041"_s);
+        QCOMPARE(list()->codeIndex(65).data().toString(), u"\uF041"_s);
         QCOMPARE(panel->font().family(), u"Orvalis Test Symbol"_s);
         QCOMPARE(panel->font().pixelSize(), 64);
     });
@@ -286,7 +286,7 @@ void TestExtendForm::codeAdIsDrawn()
 {
     whileOpen([&] {
         const QPoint centre = itemCentre(0xAD);
-        const QRect cell = list()->visualItemRect(list()->item(0xAD));
+        const QRect cell = list()->visualRect(list()->codeIndex(0xAD));
         auto inkIn = [](const QImage& image, const QRect& rect, auto isInk) {
             for (int y = rect.top(); y <= rect.bottom(); ++y)
                 for (int x = rect.left(); x <= rect.right(); ++x)
@@ -322,8 +322,8 @@ void TestExtendForm::openedFromEveryCommand()
 
 QPoint TestExtendForm::itemCentre(int code) const
 {
-    list()->scrollToItem(list()->item(code));
-    return list()->visualItemRect(list()->item(code)).center();
+    list()->scrollTo(list()->codeIndex(code));
+    return list()->visualRect(list()->codeIndex(code)).center();
 }
 
 void TestExtendForm::press(int code, Qt::MouseButton button)

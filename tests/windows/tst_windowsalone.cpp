@@ -37,10 +37,10 @@ void TestWindowsAlone::extendedWindowSendsACode()
     form.setAddToPhrase([&sent](uchar code) { sent = code; });
     form.FormActivate();
     auto* list = form.findChild<CodeList*>(u"ExtendedListBox"_s);
-    QCOMPARE(list->count(), 256);
+    QCOMPARE(list->model()->rowCount(), 256);
     QCOMPARE(form.findChild<QWidget*>(u"AsciiValPanelNum"_s)->property("text").toString(),
              u"65"_s);
-    list->setCurrentRow(0xE9);
+    list->setCurrentIndex(list->codeIndex(0xE9));
     form.ExtendedListBoxMouseDown();
     QCOMPARE(form.findChild<QWidget*>(u"AsciiValPanelNum"_s)->property("text").toString(),
              u"233"_s);
