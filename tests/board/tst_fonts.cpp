@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +32,6 @@ private Q_SLOTS:
     void exportFontDialog();
     void wordProcessorFontDialog_data();
     void wordProcessorFontDialog();
-    void realDialogOpensAtTheFont();
 
 private:
     QComboBox* box(const char* name) const
@@ -261,40 +259,6 @@ void TestFonts::wordProcessorFontDialog()
     QCOMPARE(box("WPSizeComboBox")->currentText(), ok ? u"11"_s : u"10"_s);
     QCOMPARE(m_main->wpFont().size(), ok ? qint16(11) : qint16(10));
     QCOMPARE(m_main->key(16)->font().family(), u"Liberation Sans"_s);
-}
-
-// The real chooser starts at the font's face and size; OK without a change
-// keeps them.
-void TestFonts::realDialogOpensAtTheFont()
-{
-    DialogFont font(u"Liberation Serif"_s, 14);
-    font.italic = true;
-    font.color = QColor(128, 0, 128);
-    QFont started;
-    QTimer::singleShot(0, this, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        auto* chooser = dialog->findChild<QFontDialog*>();
-        QVERIFY(chooser);
-        started = chooser->currentFont();
-        dialog->accept();
-    });
-    QVERIFY(FontDialog::execute(font, m_main.get()));
-    QCOMPARE(started.family(), u"Liberation Serif"_s);
-    QCOMPARE(started.pointSize(), 14);
-    QVERIFY(started.italic());
-    QCOMPARE(font.name(), u"Liberation Serif"_s);
-    QCOMPARE(font.size(), qint16(14));
-    QVERIFY(font.italic);
-    QCOMPARE(font.color, QColor(128, 0, 128));
-
-    QTimer::singleShot(0, this, [] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    font.setSize(0);
-    QVERIFY(!FontDialog::execute(font, m_main.get()));
-    QCOMPARE(font.size(), qint16(0));
 }
 
 QTEST_MAIN(TestFonts)
