@@ -351,7 +351,9 @@ void TestDdeClientConv::connectFailures()
     QVERIFY(!conv.openLink());
 
     QVERIFY(!conv.isOpen());
-    QCOMPARE(launches().size(), 1);
+    // The name has an owner (the peer), so the launch waits for nothing and
+    // the launcher may not have noted itself yet.
+    QTRY_COMPARE(launches().size(), 1);
     QCOMPARE(connects().size(), 2);
     QVERIFY(!conv.executeMacro("[EditPaste]", false));
 }
