@@ -298,7 +298,7 @@ int againstCompanion(const QStringList& arguments)
     if (!window.start())
         return 1;
     probe::Office office;
-    if (!QTest::qWaitFor([&] { return office.connect(Writer::pipeName(companion.profileUrl())); },
+    if (!QTest::qWaitFor([&] { return office.connect(officePipeName(companion.profileUrl())); },
                          OfficeWaitMs)) {
         std::fprintf(stderr, "the office did not come up\n");
         return 1;

@@ -109,7 +109,7 @@ QStringList vclPlugins(pid_t office)
 } // namespace
 
 OfficeConnection::OfficeConnection(OfficeOptions options)
-    : m_options(std::move(options)), m_pipe(Writer::pipeName(m_options.profileUrl))
+    : m_options(std::move(options)), m_pipe(officePipeName(m_options.profileUrl))
 {
 }
 

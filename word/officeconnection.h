@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writer.h"
+#include "officeoptions.h"
 
 #include <QLoggingCategory>
 

@@ -83,6 +83,7 @@ add_custom_target(orvalis_word_uno_headers DEPENDS ${uno_stamp})
 qt_add_library(orvalis_word_writer STATIC
     writer.cpp writer.h
     officeconnection.cpp officeconnection.h
+    officeoptions.cpp officeoptions.h
     officestrings.h)
 add_dependencies(orvalis_word_writer orvalis_word_uno_headers)
 target_include_directories(orvalis_word_writer PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -3,11 +3,7 @@
 #include "officeconnection.h"
 #include "officestrings.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
 #include <QThread>
-#include <QUrl>
 
 #include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -26,7 +22,6 @@
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <fontconfig/fontconfig.h>
-#include <rtl/bootstrap.hxx>
 
 using namespace Qt::StringLiterals;
 using css::text::XTextDocument;
@@ -115,8 +110,7 @@ void bringUp(const Reference<XTextDocument>& document)
         return;
     try {
         const Reference<css::awt::XTopWindow2> window(
-            required(required(document->getCurrentController())->getFrame())
-                ->getContainerWindow(),
+            required(required(document->getCurrentController())->getFrame())->getContainerWindow(),
             UNO_QUERY);
         if (!window.is())
             return;
@@ -373,57 +367,4 @@ bool Writer::paste(const std::optional<FontCommand>& font, const std::optional<Q
     return m_impl->run([this, &font, &text](const Reference<XTextDocument>& document) {
         return m_impl->paste(document, font, text);
     });
-}
-
-namespace {
-
-// The user installation of an office started without one, looked up by the
-// office's own bootstrap code in the office's bootstraprc, as the office
-// does: a UserInstallation variable in our environment (which an office we
-// start inherits) comes first, then the file's "$SYSUSERCONFIG/libreoffice/4",
-// whose $SYSUSERCONFIG is $XDG_CONFIG_HOME when that is set and exists, and
-// $HOME/.config otherwise.
-QString defaultProfileUrl()
-{
-    rtl::Bootstrap bootstrap(toOUString(u"file://"_s + QStringLiteral(ORVALIS_OFFICE_PROGRAM_DIR) +
-                                        u"/bootstraprc"_s));
-    rtl::OUString url;
-    if (!bootstrap.getFrom(toOUString(u"UserInstallation"_s), url))
-        url = toOUString(u"$SYSUSERCONFIG/libreoffice/4"_s);
-    rtl::Bootstrap::expandMacros(url);
-    return toQString(url);
-}
-
-// One spelling per folder: the path made absolute and clean, and what of it
-// exists (a new profile's folder does not yet) with its links resolved.
-QString canonicalProfileUrl(const QString& url)
-{
-    const QUrl parsed(url);
-    if (!parsed.isLocalFile())
-        return url;
-    QString existing = QDir::cleanPath(QDir::current().absoluteFilePath(parsed.toLocalFile()));
-    QString rest;
-    while (!QFileInfo::exists(existing) && existing != u"/"_s) {
-        const QFileInfo info(existing);
-        rest = u'/' + info.fileName() + rest;
-        existing = info.path();
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return QUrl::fromLocalFile(QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest))
-        .toString(QUrl::FullyEncoded);
-}
-
-} // namespace
-
-QString Writer::profileUrl(const QString& given)
-{
-    return canonicalProfileUrl(given.isEmpty() ? defaultProfileUrl() : given);
-}
-
-QString Writer::pipeName(const QString& profileUrl)
-{
-    const QByteArray digest =
-        QCryptographicHash::hash(Writer::profileUrl(profileUrl).toUtf8(), QCryptographicHash::Sha1)
-            .toHex();
-    return u"orvalis_word_"_s + QString::fromLatin1(digest.left(16));
 }

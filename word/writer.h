@@ -1,19 +1,9 @@
 #pragma once
 
+#include "officeoptions.h"
 #include "wordprocessor.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <memory>
-
-// Which office to talk to, and how to start one.
-struct OfficeOptions {
-    QString program = QStringLiteral("soffice"); // found on PATH
-    QString profileUrl; // empty: the user's own profile; else passed as -env:UserInstallation=URL
-    QStringList extraArguments; // given to an office we start (tests: --norestore --nologo ...)
-    int startTimeoutMs = 30000; // how long a started office may take to accept
-};
 
 // Carries the commands out in LibreOffice Writer, over a UNO bridge to the
 // office that works on the given profile. An office that does not listen yet
@@ -33,17 +23,7 @@ public:
 
     bool prepare() override;
     bool setFont(const FontCommand& font) override;
-    bool paste(const std::optional<FontCommand>& font,
-               const std::optional<QString>& text) override;
-
-    // The profile an office given this one (empty: none) works on, as one
-    // canonical file URL per folder.
-    static QString profileUrl(const QString& given);
-    // The name of the pipe on which the office of this profile (empty: the
-    // user's own) accepts us: one per user and profile folder, so that two
-    // sessions of one user with other homes or XDG_CONFIG_HOMEs never share
-    // an office.
-    static QString pipeName(const QString& profileUrl);
+    bool paste(const std::optional<FontCommand>& font, const std::optional<QString>& text) override;
 
 private:
     class Impl;

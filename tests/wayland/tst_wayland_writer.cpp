@@ -124,7 +124,7 @@ void TestWaylandWriter::exportLandsInWriter()
 
     // The link launched the companion, whose connect brought the office up
     // on a new document.
-    QVERIFY(QTest::qWaitFor([&] { return office.connect(Writer::pipeName(profileUrl)); },
+    QVERIFY(QTest::qWaitFor([&] { return office.connect(officePipeName(profileUrl)); },
                             OfficeTimeoutMs));
     QVERIFY(QTest::qWaitFor([&] { return office.textDocuments().size() == 1; }, OfficeTimeoutMs));
     const QList<pid_t> offices = probe::officeProcesses(profile.path(), {u"soffice.bin"_s});

@@ -146,7 +146,7 @@ QStringList TestCompanion::exportPhrase(qulonglong conversation, const QString& 
 bool TestCompanion::reachOffice()
 {
     m_office.disconnect();
-    return QTest::qWaitFor([this] { return m_office.connect(Writer::pipeName(m_profileUrl)); },
+    return QTest::qWaitFor([this] { return m_office.connect(officePipeName(m_profileUrl)); },
                            officeTimeoutMs);
 }
 

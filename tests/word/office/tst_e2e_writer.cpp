@@ -83,7 +83,7 @@ void TestEndToEndWriter::exportLandsInWriter()
 
     // The link launched the companion, whose connect brought the office up
     // on a new document.
-    QVERIFY(QTest::qWaitFor([&] { return office.connect(Writer::pipeName(profileUrl)); },
+    QVERIFY(QTest::qWaitFor([&] { return office.connect(officePipeName(profileUrl)); },
                             officeTimeoutMs));
     QTRY_COMPARE_WITH_TIMEOUT(office.textDocuments().size(), 1, officeTimeoutMs);
     // The office's window may have come up over ours.

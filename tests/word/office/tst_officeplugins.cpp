@@ -146,7 +146,7 @@ void tst_OfficePlugins::cleanup()
 // Reached through our own bridge, on the plugin that was asked for.
 bool tst_OfficePlugins::startOffice(const QString& expected)
 {
-    if (!QTest::qWaitFor([&] { return m_office.connect(Writer::pipeName(m_profileUrl)); },
+    if (!QTest::qWaitFor([&] { return m_office.connect(officePipeName(m_profileUrl)); },
                          officeTimeoutMs))
         return false;
     const QList<pid_t> offices = probe::officeProcesses(m_profile->path(), {u"soffice.bin"_s});

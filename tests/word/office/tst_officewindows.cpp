@@ -150,7 +150,7 @@ void tst_OfficeWindows::newDocumentAndExport()
 
     Writer writer(options);
     QVERIFY(offThread([&] { return writer.prepare(); }));
-    QVERIFY(office.connect(Writer::pipeName(options.profileUrl)));
+    QVERIFY(office.connect(officePipeName(options.profileUrl)));
     QCOMPARE(office.textDocuments().size(), 1);
     const probe::Document document = office.textDocuments().constFirst();
     const auto window = topWindow(document);

@@ -158,9 +158,9 @@ void tst_Profiles::theDefaultProfile()
         configHome.isEmpty() ? configHome : m_dir.filePath(configHome));
     const Variable noOverride("UserInstallation", QString());
 
-    QCOMPARE(Writer::profileUrl(QString()), url(m_dir.filePath(profile)));
-    QCOMPARE(Writer::pipeName(QString()), Writer::pipeName(url(m_dir.filePath(profile))));
-    QVERIFY(Writer::pipeName(QString()) != Writer::pipeName(url(m_dir.filePath(u"a"_s))));
+    QCOMPARE(officeProfileUrl(QString()), url(m_dir.filePath(profile)));
+    QCOMPARE(officePipeName(QString()), officePipeName(url(m_dir.filePath(profile))));
+    QVERIFY(officePipeName(QString()) != officePipeName(url(m_dir.filePath(u"a"_s))));
 }
 
 void tst_Profiles::oneFolderOneName_data()
@@ -187,8 +187,8 @@ void tst_Profiles::oneFolderOneName()
     QVERIFY(QDir(m_dir.path()).mkpath(u"a/profile"_s));
     QVERIFY(QDir(m_dir.path()).mkpath(u"b"_s));
     QFile::link(m_dir.filePath(u"a"_s), m_dir.filePath(u"link"_s));
-    const QString name = Writer::pipeName(url(m_dir.filePath(u"a/profile"_s)));
-    QCOMPARE(Writer::pipeName(u"file://"_s + m_dir.path() + u'/' + spelling) == name, same);
+    const QString name = officePipeName(url(m_dir.filePath(u"a/profile"_s)));
+    QCOMPARE(officePipeName(u"file://"_s + m_dir.path() + u'/' + spelling) == name, same);
 }
 
 void tst_Profiles::twoSessionsAtOnce_data()
@@ -229,7 +229,7 @@ void tst_Profiles::twoSessionsAtOnce()
         for (Session& session : sessions) {
             session.word.kill();
             session.word.waitForFinished(5000);
-            probe::kill(probe::officeProcesses(Writer::pipeName(url(session.profile))));
+            probe::kill(probe::officeProcesses(officePipeName(url(session.profile))));
             session.bus.reset();
         }
     });
@@ -284,13 +284,13 @@ void tst_Profiles::twoSessionsAtOnce()
         QVERIFY2(QFileInfo(session.profile + u"/user"_s).isDir(), qPrintable(session.profile));
         // ... and holds the session's phrase, and only that.
         probe::Office office;
-        QVERIFY(office.connect(Writer::pipeName(url(session.profile))));
+        QVERIFY(office.connect(officePipeName(url(session.profile))));
         const QList<probe::Document> documents = office.textDocuments();
         QCOMPARE(documents.size(), 1);
         QCOMPARE(probe::describe(documents.first(), exportFont, wordProcessorFont),
                  u"{"_s + session.name + u"}|"_s);
         const QList<pid_t> soffice =
-            probe::officeProcesses(Writer::pipeName(url(session.profile)), {u"soffice.bin"_s});
+            probe::officeProcesses(officePipeName(url(session.profile)), {u"soffice.bin"_s});
         QCOMPARE(soffice.size(), 1);
         offices << soffice.first();
     }

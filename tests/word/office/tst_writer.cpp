@@ -180,7 +180,7 @@ void tst_Writer::startsTheOffice()
     QVERIFY(probe::officeProcesses(m_profile.path()).isEmpty());
     QVERIFY(offThread([&] { return m_writer->prepare(); }));
     QVERIFY(!probe::officeProcesses(m_profile.path()).isEmpty());
-    QVERIFY(m_office.connect(Writer::pipeName(m_options.profileUrl)));
+    QVERIFY(m_office.connect(officePipeName(m_options.profileUrl)));
     const QList<probe::Document> documents = m_office.textDocuments();
     QCOMPARE(documents.size(), 1);
     QCOMPARE(m_office.currentDocument(), documents.first());
@@ -402,7 +402,7 @@ void tst_Writer::officeGoneBetweenPastes()
     QVERIFY(now != gone);
     if (userRestarts)
         QCOMPARE(now.first(), restarted);
-    QVERIFY(m_office.connect(Writer::pipeName(m_options.profileUrl)));
+    QVERIFY(m_office.connect(officePipeName(m_options.profileUrl)));
     const QList<probe::Document> documents = m_office.textDocuments();
     QCOMPARE(documents.size(), 1);
     QCOMPARE(probe::describe(documents.first(), font, surrounding), u"{Abc}|"_s);
