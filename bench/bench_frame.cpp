@@ -5,17 +5,30 @@
 //                           times: bench/run.sh does and takes the median)
 //   bench_frame click N   - N clicks on the Q key, prints the median and the
 //                           90th percentile in microseconds
+//   bench_frame steps     - one start, step by step: prints the milliseconds
+//                           each step took (the application, the font
+//                           database and the font list ahead of the windows,
+//                           each window, the settings, the show, the first
+//                           paint, the activation, FormActivate) as NAME=MS
+//                           pairs on one line; run it many times
+#include "aboutbox.h"
+#include "benchsupport.h"
+#include "extendform.h"
 #include "keybutton.h"
 #include "orvalis.h"
 #include "phrasebox.h"
+#include "screenfonts.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,6 +66,97 @@ int startup()
     return 0;
 }
 
+// The steps of start-up as startProgram and showProgram take them, timed one
+// by one. The font database is asked for first so that its enumeration is a
+// step of its own (the main window's FormCreate then finds the list made).
+class Steps {
+public:
+    void mark(const char* name) { markAt(name, g_clock.nsecsElapsed()); }
+    void markAt(const char* name, qint64 at)
+    {
+        m_steps.emplace_back(name, double(at - m_last) / 1e6);
+        m_last = at;
+    }
+    void print() const
+    {
+        for (const auto& [name, ms] : m_steps)
+            std::printf("%s=%.2f ", name, ms);
+        std::printf("total=%.2f\n", double(m_last) / 1e6);
+    }
+
+private:
+    std::vector<std::pair<const char*, double>> m_steps;
+    qint64 m_last = 0;
+};
+
+// The first paint of the main window is every paint of its widgets before
+// the window is first activated (the first expose paints them all at once,
+// and the activation comes after it); FormActivate ends by giving the phrase
+// box the focus.
+class FirstShowWatch : public QObject {
+public:
+    FirstShowWatch(QWidget* window, QWidget* memo) : m_window(window), m_memo(memo)
+    {
+        qApp->installEventFilter(this);
+    }
+    qint64 lastPaint = 0;
+    qint64 activated = 0;
+    qint64 focused = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const qint64 now = g_clock.nsecsElapsed();
+        if (event->type() == QEvent::Paint && !activated && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->window() == m_window)
+            lastPaint = now;
+        else if (event->type() == QEvent::WindowActivate && object == m_window && !activated)
+            activated = now;
+        else if (event->type() == QEvent::FocusIn && object == m_memo && !focused)
+            focused = now;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QWidget* m_memo;
+};
+
+int steps(Steps& steps)
+{
+    // An empty settings file (every value its default) and no word processor
+    // on PATH: opening the link asks the bus once and finds nothing to start.
+    QTemporaryDir dir;
+    if (!bench::prepareEnvironment(dir, QByteArray()))
+        return 1;
+    steps.mark("environment");
+    QFontDatabase::families();
+    steps.mark("fontdatabase");
+    screenFonts();
+    steps.mark("fontlist");
+    Program program;
+    program.main = std::make_unique<TOrvalis>();
+    steps.mark("main");
+    program.about = std::make_unique<TAboutBox>(program.main.get());
+    steps.mark("about");
+    program.extend = std::make_unique<TExtendForm>(program.main.get());
+    program.main->setAuxiliaryWindows(program.about.get(), program.extend.get());
+    steps.mark("extend");
+    loadSettings(program);
+    steps.mark("settings");
+    FirstShowWatch watch(program.main.get(),
+                         program.main->findChild<PhraseBox*>(QStringLiteral("OutputMemo1")));
+    showProgram(program);
+    steps.mark("show");
+    while (!watch.focused)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    steps.markAt("paint", watch.lastPaint);
+    steps.markAt("activation", watch.activated);
+    steps.markAt("formactivate", watch.focused);
+    steps.print();
+    return 0;
+}
+
 int clicks(int count)
 {
     auto program = startProgram();
@@ -84,8 +188,12 @@ int clicks(int count)
 int main(int argc, char* argv[])
 {
     g_clock.start();
+    Steps timed;
     QApplication app(argc, argv);
+    timed.mark("application");
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("startup");
+    if (mode == "steps")
+        return steps(timed);
     if (mode == "click")
         return clicks(argc > 2 ? std::max(1, atoi(argv[2])) : 500);
     return startup();

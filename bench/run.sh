@@ -1,30 +1,46 @@
 #!/usr/bin/env bash
-# Runs the benchmarks under Xvfb: the frame (15 starts, median, and 500 key
-# clicks) and the keyboard (300 key face size changes, 20 at each extreme size
-# from the settings, 500 right-to-left accent strokes), then the export (500
-# exports each against a word processor that answers, one that never answers
-# and none), then the companion with LibreOffice Writer (how soon it owns its
-# name, the first export while the office starts, 100 exports in a row, with
-# the phrase poked as the program does and, for comparison, read from the
-# clipboard as before the poke), then
-# the load (10 000 exports against the test peer and 1 000 against the
-# companion with LibreOffice Writer, with the memory of the processes) and the
-# phrase of a megabyte (paste, export, typing right to left for two minutes at
-# most). Each run has a session bus of its own, so that no word processor
-# of the user's answers.
+# Runs the benchmarks under Xvfb: the start-up of the program against a bare
+# one-label Qt window (15 rounds of both, fork to the window's map and to its
+# first paint, the medians and their ratio; then 15 starts timed step by step
+# inside the process, the median of each step), the frame (15 starts,
+# median, and 500 key clicks) and the keyboard (300 key face size changes, 20
+# at each extreme size from the settings, 500 right-to-left accent strokes),
+# then the export (500 exports each against a word processor that answers,
+# one that never answers and none), then the companion with LibreOffice
+# Writer (how soon it owns its name, the first export while the office
+# starts, 100 exports in a row, with the phrase poked as the program does
+# and, for comparison, read from the clipboard as before the poke), then the
+# load (10 000 exports against the test peer and 1 000 against the companion
+# with LibreOffice Writer, with the memory of the processes) and the phrase of
+# a megabyte (paste, export, typing right to left for two minutes at most).
+# Each run has a session bus of its own, so that no word processor of the
+# user's answers.
 # Usage: bench/run.sh [build folder, default build-bench]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh test bench
 build=${1:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DORVALIS_BENCH=ON >/dev/null
 # The tests are configured for the export's word processor stand-in only.
 cmake --build "$build" -j"$(nproc)" \
-    --target bench_frame bench_keyboard bench_export bench_companion bench_load bench_bigphrase \
+    --target bench_startup bench_frame bench_keyboard bench_export bench_companion bench_load bench_bigphrase \
     orvalis_test_peer word \
     >/dev/null
 export XDG_CONFIG_HOME=$(mktemp -d)
 screen() { dbus-run-session -- xvfb-run -a -s "-screen 0 1024x768x24" "$@" 2>/dev/null; }
 run() { screen "$build/bench/bench_frame" "$@"; }
+screen "$build/bench/bench_startup" "$build/app/orvalis" "$build/bench/bench_bare_window" 15
+for i in $(seq 15); do run steps; done | awk '
+    function median(i,    n, r, j, t, a) {
+        for (r = 1; r <= NR; ++r) { a[++n] = v[i, r]; for (j = n; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t } }
+        return a[int((n + 1) / 2)]
+    }
+    { for (i = 1; i <= NF; ++i) { split($i, kv, "="); if (NR == 1) names[++count] = kv[1]; v[i, NR] = kv[2] + 0 } }
+    END {
+        line = "startup steps, median ms over " NR " runs:"
+        for (i = 1; i <= count; ++i) line = line " " names[i] "=" median(i)
+        print line
+    }'
 for i in $(seq 15); do run startup; done | sort -n | awk '{a[NR]=$1} END {print "startup median " a[int((NR+1)/2)] " ms over " NR " runs"}'
 run click 500
 keyboard() { screen "$build/bench/bench_keyboard" "$@"; }

@@ -2,7 +2,7 @@
 # Installs the Debian packages that Orvalis needs to build and run (and, with
 # "test", to run its tests). As root it installs what is missing with apt-get;
 # otherwise it prints the one apt-get line to run and fails. "fuzz" adds clang
-# for the fuzz targets.
+# for the fuzz targets; "bench" what the benchmarks need besides the tests'.
 set -euo pipefail
 
 # The word processor companion builds against LibreOffice's UNO SDK, drives
@@ -20,7 +20,10 @@ for extra in "$@"; do
                          weston xwayland libreoffice-gtk3 wl-clipboard wayland-utils) ;;
         # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
-        *) echo "deps.sh: unknown set '$extra' (test, fuzz)" >&2; exit 2 ;;
+        # The start-up benchmark watches windows through the X server and its
+        # DAMAGE extension, with xcb.
+        bench) packages+=(xvfb xauth dbus libxcb1-dev libxcb-damage0-dev) ;;
+        *) echo "deps.sh: unknown set '$extra' (test, fuzz, bench)" >&2; exit 2 ;;
     esac
 done
 
