@@ -280,7 +280,7 @@ void TOrvalis::showCentred()
 
 void TOrvalis::FormCreate()
 {
-    const QCursor hand(QPixmap(QStringLiteral(":/MYCURSOR")), 0, 0);
+    const QCursor hand(QPixmap(QStringLiteral(":/MYCURSOR.xpm")), 0, 0);
     for (KeyButton* key : m_keys)
         key->setCursor(hand);
     const QStringList fonts = screenFonts();

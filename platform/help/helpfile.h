@@ -32,7 +32,7 @@
 // - Links between pages name the page id: href="keyboard", or
 //   href="keyboard#anchor" for a place in that page marked around some text,
 //   <h2><a name="anchor">Heading</a></h2> (an empty <a name> may get lost).
-//   Pictures may come from the program's resources: src="qrc:/toolbar/help".
+//   Pictures may come from the program's resources: src="qrc:/toolbar/help.xpm".
 class HelpFile {
 public:
     struct Page {

@@ -58,7 +58,7 @@ void TestAboutBox::looksAsDesigned()
     QCOMPARE(about->maximumSize(), QSize(342, 230));
     const QPixmap icon = label("Image1")->pixmap();
     QCOMPARE(icon.size(), QSize(32, 32));
-    QCOMPARE(icon.toImage(), QPixmap(u":/MAINICON"_s).toImage());
+    QCOMPARE(icon.toImage(), QPixmap(u":/MAINICON.xpm"_s).toImage());
     QCOMPARE(label("ProgramName")->text(), u"Orvalis"_s);
     QCOMPARE(label("ProgramName")->font().pixelSize(), 40);
     QCOMPARE(label("Version")->text(), u"Version 2.0"_s);

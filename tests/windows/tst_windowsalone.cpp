@@ -24,8 +24,8 @@ void TestWindowsAlone::aboutBoxHasItsPictures()
 {
     TAboutBox about;
     const QPixmap icon = about.findChild<QLabel*>(u"Image1"_s)->pixmap();
-    QVERIFY(!QPixmap(u":/MAINICON"_s).isNull());
-    QCOMPARE(icon.toImage(), QPixmap(u":/MAINICON"_s).toImage());
+    QVERIFY(!QPixmap(u":/MAINICON.xpm"_s).isNull());
+    QCOMPARE(icon.toImage(), QPixmap(u":/MAINICON.xpm"_s).toImage());
     QVERIFY(!about.findChild<QPushButton*>(u"BitBtn1"_s)->icon().isNull());
 }
 
