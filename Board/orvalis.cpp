@@ -8,8 +8,8 @@
 #include "errorbox.h"
 #include "exportcommands.h"
 #include "extendform.h"
-#include "fontpages.h"
 #include "fontdialog.h"
+#include "fontpages.h"
 #include "helpengine.h"
 #include "keybutton.h"
 #include "keyrouter.h"
@@ -30,6 +30,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 namespace {
 
@@ -94,7 +96,10 @@ TOrvalis::TOrvalis(QWidget* parent)
     connectControls();
     connectMenu();
     routeKeys();
-    ActivationRecord::instance().setHandler(this, [this] { FormActivate(); });
+    ActivationRecord::instance().setHandler(this, [this] {
+        FormActivate();
+        makeAuxiliaryWindowsAfterPaint();
+    });
     FormCreate();
 }
 
@@ -236,6 +241,32 @@ void TOrvalis::setAuxiliaryWindows(TAboutBox* about, TExtendForm* extend)
     m_extendForm->setExportFontName([this] { return m_exportFont.name(); });
     m_extendForm->setAddToPhrase(
         [this](uchar code) { AddToPhrase(ui->Upper, ui->RightToLeftCheckBox, code, code); });
+}
+
+void TOrvalis::setAuxiliaryWindowMaker(std::function<void()> make)
+{
+    m_makeAuxiliaryWindows = std::move(make);
+}
+
+// Runs right after the first FormActivate. On X the activation follows the
+// first paint, so the window's first picture is already on the screen; the
+// keys' new faces that FormActivate has asked for are drawn at once rather
+// than after the auxiliary windows, and then those are made, before any
+// event of the user is handled. Where a window system activates the window
+// before drawing it, they are made before the first paint, as they would
+// have been at creation.
+void TOrvalis::makeAuxiliaryWindowsAfterPaint()
+{
+    if (!m_makeAuxiliaryWindows)
+        return;
+    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+    needAuxiliaryWindows();
+}
+
+void TOrvalis::needAuxiliaryWindows()
+{
+    if (const std::function<void()> make = std::exchange(m_makeAuxiliaryWindows, {}))
+        make();
 }
 
 void TOrvalis::applySettings(const StoredSettings& settings)
@@ -543,6 +574,7 @@ void TOrvalis::Clear1Click()
 
 void TOrvalis::SpeedButton4Click()
 {
+    needAuxiliaryWindows();
     if (m_extendForm)
         ActivationRecord::instance().showModal(m_extendForm);
 }
@@ -554,6 +586,7 @@ void TOrvalis::ExtendedCharacterSet1Click()
 
 void TOrvalis::About1Click()
 {
+    needAuxiliaryWindows();
     if (m_aboutBox)
         ActivationRecord::instance().showModal(m_aboutBox);
 }

@@ -22,6 +22,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 
 namespace Ui {
 class Orvalis;
@@ -43,8 +44,12 @@ public:
     explicit TOrvalis(QWidget* parent = nullptr);
     ~TOrvalis() override;
 
-    // Start-up: the auxiliary windows this one opens.
+    // Start-up: the auxiliary windows this one opens, and how they are made.
+    // Nothing of them shows in this window's first picture, so the maker runs
+    // when the first activation (FormActivate) has been handled and drawn, or
+    // earlier if a command opens one of them before that.
     void setAuxiliaryWindows(TAboutBox* about, TExtendForm* extend);
+    void setAuxiliaryWindowMaker(std::function<void()> make);
     // Start-up: the saved values go into the fonts, the font bar, the
     // direction box, and the keyboard comes into its unshifted layout.
     void applySettings(const StoredSettings& settings);
@@ -108,6 +113,8 @@ private:
     void switchToLower();
     void fillFontBar();
     void setMemoPointSize(int points);
+    void makeAuxiliaryWindowsAfterPaint();
+    void needAuxiliaryWindows();
 
     Ui::Orvalis* ui;
     std::array<KeyButton*, KeyCount> m_keys{};
@@ -121,4 +128,5 @@ private:
     HelpEngine* m_help;
     TAboutBox* m_aboutBox = nullptr;
     TExtendForm* m_extendForm = nullptr;
+    std::function<void()> m_makeAuxiliaryWindows;
 };

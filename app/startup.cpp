@@ -18,10 +18,20 @@ std::unique_ptr<Program> createProgram()
 {
     auto program = std::make_unique<Program>();
     program->main = std::make_unique<TOrvalis>();
-    program->about = std::make_unique<TAboutBox>(program->main.get());
-    program->extend = std::make_unique<TExtendForm>(program->main.get());
-    program->main->setAuxiliaryWindows(program->about.get(), program->extend.get());
+    // The maker lives in the main window, which goes with the program, so it
+    // never runs for a program that is gone.
+    program->main->setAuxiliaryWindowMaker(
+        [program = program.get()] { createAuxiliaryWindows(*program); });
     return program;
+}
+
+void createAuxiliaryWindows(Program& program)
+{
+    if (program.about)
+        return;
+    program.about = std::make_unique<TAboutBox>(program.main.get());
+    program.extend = std::make_unique<TExtendForm>(program.main.get());
+    program.main->setAuxiliaryWindows(program.about.get(), program.extend.get());
 }
 
 // The settings file object lives only while the file is read.

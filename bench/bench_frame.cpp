@@ -8,12 +8,11 @@
 //   bench_frame steps     - one start, step by step: prints the milliseconds
 //                           each step took (the application, the font
 //                           database and the font list ahead of the windows,
-//                           each window, the settings, the show, the first
-//                           paint, the activation, FormActivate) as NAME=MS
+//                           the main window, the settings, the show, the
+//                           first paint, the activation, FormActivate, the
+//                           auxiliary windows made after it) as NAME=MS
 //                           pairs on one line; run it many times
-#include "aboutbox.h"
 #include "benchsupport.h"
-#include "extendform.h"
 #include "keybutton.h"
 #include "orvalis.h"
 #include "phrasebox.h"
@@ -134,25 +133,22 @@ int steps(Steps& steps)
     steps.mark("fontdatabase");
     screenFonts();
     steps.mark("fontlist");
-    Program program;
-    program.main = std::make_unique<TOrvalis>();
+    auto program = createProgram();
     steps.mark("main");
-    program.about = std::make_unique<TAboutBox>(program.main.get());
-    steps.mark("about");
-    program.extend = std::make_unique<TExtendForm>(program.main.get());
-    program.main->setAuxiliaryWindows(program.about.get(), program.extend.get());
-    steps.mark("extend");
-    loadSettings(program);
+    loadSettings(*program);
     steps.mark("settings");
-    FirstShowWatch watch(program.main.get(),
-                         program.main->findChild<PhraseBox*>(QStringLiteral("OutputMemo1")));
-    showProgram(program);
+    FirstShowWatch watch(program->main.get(),
+                         program->main->findChild<PhraseBox*>(QStringLiteral("OutputMemo1")));
+    showProgram(*program);
     steps.mark("show");
     while (!watch.focused)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     steps.markAt("paint", watch.lastPaint);
     steps.markAt("activation", watch.activated);
     steps.markAt("formactivate", watch.focused);
+    while (!program->extend)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    steps.mark("auxiliary");
     steps.print();
     return 0;
 }
