@@ -2,13 +2,13 @@
 
 // The main window of Orvalis and every handler of its controls.
 //
-// How the program is put together: start-up (app/) creates this window, the
-// About box and the extended character set window, reads the settings file
-// into this window and shows it. Everything after that is an event handled
-// here, one handler per control event, named after the control and the event
-// (BitBtn56Click, OutputMemo1KeyDown ...), or by a few shared methods
-// (AddToPhrase, UpdateKeyboard, UpperClick, LowerClick ...). The rules that
-// need no window live in small classes of their own: the phrase rules
+// How the program is put together: start-up (app/) creates this window, reads
+// the settings file into it and shows it; the About box and the extended
+// character set window follow once it has been drawn. Everything after that is
+// an event handled here, one handler per control event, named after the control
+// and the event (BitBtn56Click, OutputMemo1KeyDown ...), or by a few shared
+// methods (AddToPhrase, UpdateKeyboard, UpperClick, LowerClick ...). The rules
+// that need no window live in small classes of their own: the phrase rules
 // (PhraseRules, against the PhraseEdit operations of the phrase box), the key
 // table (keyTable()), the code page that maps phrase bytes to drawn characters
 // (CodePage), the settings file (ProfileFile). The event rules the handlers
