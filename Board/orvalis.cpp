@@ -111,6 +111,11 @@ TOrvalis::~TOrvalis()
 void TOrvalis::createKeys()
 {
     const CodePage page = ui->OutputMemo1->codePage();
+    // The keys take their black captions from the keyboard panel rather than
+    // each from a palette of its own: the style keeps a drawn button face for
+    // each size and palette, and with one palette the first paint draws each
+    // size of key once instead of all 58 faces.
+    ui->Panel2->setPalette(withTextColor(ui->Panel2->palette(), Qt::black));
     for (const KeySpec& spec : keyTable()) {
         auto* key = new KeyButton(ui->Panel2);
         key->setObjectName(QStringLiteral("BitBtn%1").arg(spec.number));
@@ -141,7 +146,6 @@ void TOrvalis::createKeys()
             }
             break;
         }
-        key->setPalette(withTextColor(key->palette(), Qt::black));
         if (spec.pressHook)
             connect(key, &KeyButton::mousePressed, this,
                     [this, key](Qt::MouseButton button) { RightMouseButtonDown(key, button); });
