@@ -95,10 +95,13 @@ int exitCodeOf(int status)
 int guard(pid_t first, char** command)
 {
     ::setsid();
+    // Whoever read our output (ctest, QProcess) may be gone with the first
+    // process: a word on stderr must not end the guard before its work.
+    ::signal(SIGPIPE, SIG_IGN);
     struct sigaction action = {};
     action.sa_handler = onParentGone;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGUSR1, &action, nullptr); // no SA_RESTART: waitpid returns
+    ::sigaction(SIGUSR1, &action, nullptr);
     ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     if (::getppid() != first) // gone before we asked to hear of it
@@ -111,20 +114,29 @@ int guard(pid_t first, char** command)
         std::perror("reaper: cannot run the test");
         ::_exit(127);
     }
+    // Looked at now and then rather than waited for: a signal that comes
+    // between a look at the flag and a blocking wait would be missed.
     int code = 1;
-    while (test > 0 && !parentGone) {
+    while (test > 0) {
         int status = 0;
-        const pid_t ended = ::waitpid(-1, &status, 0);
+        const pid_t ended = ::waitpid(-1, &status, WNOHANG);
         if (ended == test) {
             code = exitCodeOf(status);
             break;
         }
-        if (ended < 0 && errno != EINTR)
+        if (ended < 0 && errno == ECHILD)
             break;
+        if (ended > 0)
+            continue;
+        if (parentGone || ::getppid() != first) {
+            parentGone = 1;
+            break;
+        }
+        ::usleep(20000);
     }
-    if (parentGone)
-        std::fputs("reaper: the test was killed; ending what it left\n", stderr);
     killAllBelow(::getpid());
+    if (parentGone)
+        std::fputs("reaper: the test was killed; ended what it left\n", stderr);
     return code;
 }
 
