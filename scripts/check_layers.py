@@ -16,13 +16,14 @@ from pathlib import Path
 # app/ (main and the start-up); nothing below includes anything above it.
 ALLOWED = {
     "app": {"Board", "About", "Ext", "platform/core", "platform/conversation",
-            "platform/forms", "platform/help"},
+            "platform/forms", "platform/help", "platform/fontmap"},
     "Board": {"About", "Ext", "platform/core", "platform/conversation",
-              "platform/forms", "platform/help"},
+              "platform/forms", "platform/help", "platform/fontmap"},
     "About": {"platform/core", "platform/forms"},
-    "Ext": {"platform/core", "platform/forms"},
+    "Ext": {"platform/core", "platform/forms", "platform/fontmap"},
     "platform/forms": {"platform/core"},
     "platform/help": set(),
+    "platform/fontmap": {"platform/core"},
     "platform/conversation": {"platform/core"},
     "platform/core": set(),
     "word": {"platform/core", "platform/conversation"},

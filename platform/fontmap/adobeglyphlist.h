@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Glyph names turned into the characters they stand for, by the Adobe Glyph
+// List (glyphlist.txt 2.0, all 4,281 names) and its naming rules: a suffix
+// after the first '.' is dropped, '_' joins the components of a ligature,
+// "uniXXXX[XXXX...]" names BMP characters and "uXXXX[XX]" one character of
+// any plane. For a font whose glyphs are named in the Zapf Dingbats style
+// (a1, a2, ...) the ITC Zapf Dingbats list comes first.
+//
+// Unlike the rules' "unknown component maps to nothing", a name with a
+// component we cannot read gives no answer at all: "alpha_foo" is not a
+// plain alpha, and a wrong meaning is worse than none.
+namespace AdobeGlyphList {
+
+std::optional<std::u32string> toCodePoints(std::string_view name, bool zapfDingbats = false);
+
+// Whether the name is one of the ITC Zapf Dingbats list's own (a1...a206).
+bool isDingbatName(std::string_view name);
+
+// The number of names in each list, for the tests that the tables are whole.
+std::size_t adobeNameCount();
+std::size_t dingbatNameCount();
+
+// A private-use character means something only to the font's maker (Adobe's
+// own "radicalex", "apple"), so it is no meaning for us.
+bool isPrivateUse(char32_t point);
+
+} // namespace AdobeGlyphList

@@ -1,0 +1,128 @@
+#include "fontmap.h"
+
+#include "adobeglyphlist.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::u32string ansiPoints(uchar code)
+{
+    return std::u32string(1, char32_t(CodePage::ansiChar(code).unicode()));
+}
+
+QString fromPoints(const std::u32string& points)
+{
+    return QString::fromUcs4(points.data(), qsizetype(points.size()));
+}
+
+bool isAnsiLetter(uchar code)
+{
+    return CodePage::ansiChar(code).isLetter();
+}
+
+// Fonts named in the Zapf Dingbats style (a1, a2...): most of their named
+// glyphs on the codes carry names of that list.
+bool usesDingbatNames(const FontFace& face)
+{
+    int named = 0;
+    int dingbats = 0;
+    for (int code = 0; code < 256; ++code) {
+        const QByteArray& name = face.glyph(uchar(code)).name;
+        if (name.isEmpty() || name == ".notdef" || name == "space")
+            continue;
+        ++named;
+        if (AdobeGlyphList::isDingbatName(name.toStdString()))
+            ++dingbats;
+    }
+    return named > 0 && 2 * dingbats > named;
+}
+
+bool isPrivateUse(const std::u32string& points)
+{
+    return std::any_of(points.begin(), points.end(), AdobeGlyphList::isPrivateUse);
+}
+
+} // namespace
+
+QStringList FontMap::mapPaths(const QString& family, const QString& mapsFolder)
+{
+    // The file is named after the family exactly; a family that cannot be a
+    // file name has no map.
+    if (family.isEmpty() || family.contains(u'/') || family == u"."_s || family == u".."_s ||
+        mapsFolder.isEmpty())
+        return {};
+    const QDir folder(mapsFolder);
+    return {folder.filePath(family + u".map"_s), folder.filePath(family + u".tec"_s)};
+}
+
+FontMap FontMap::build(const QString& family, const QString& mapsFolder)
+{
+    FontMap map;
+    map.m_family = family;
+    map.m_face = FontFace::open(family);
+    map.readFont();
+
+    for (const QString& path : mapPaths(family, mapsFolder)) {
+        if (!QFileInfo::exists(path))
+            continue;
+        const UserMap user = UserMap::load(path);
+        map.m_mapFile = user.fileName();
+        map.m_mapError = user.error();
+        const auto readings = user.readAll();
+        for (int code = 0; code < 256; ++code) {
+            if (!readings[code])
+                continue;
+            map.m_meanings[code] = {readings[code]->text, Source::UserMap, user.fileName(),
+                                    readings[code]->otherForms};
+        }
+        break; // a source that fails does not hand over to the compiled one
+    }
+    return map;
+}
+
+void FontMap::readFont()
+{
+    if (!m_face.isFound()) {
+        for (Meaning& meaning : m_meanings)
+            meaning.detail = u"no font of this family is installed"_s;
+        return;
+    }
+    const bool dingbats = usesDingbatNames(m_face);
+    std::array<std::optional<std::u32string>, 256> named;
+    bool namesMeanSomething = false;
+    for (int code = 0; code < 256; ++code) {
+        const FontFace::Glyph& glyph = m_face.glyph(uchar(code));
+        if (!glyph.index || glyph.name.isEmpty())
+            continue;
+        named[code] = AdobeGlyphList::toCodePoints(glyph.name.toStdString(), dingbats);
+        if (named[code] && isAnsiLetter(uchar(code)) && *named[code] != ansiPoints(uchar(code)))
+            namesMeanSomething = true;
+    }
+    const bool symbol = m_face.hasSymbolMap();
+
+    for (int code = 0; code < 256; ++code) {
+        const FontFace::Glyph& glyph = m_face.glyph(uchar(code));
+        Meaning& meaning = m_meanings[code];
+        const QString name = QString::fromLatin1(glyph.name);
+        if (!glyph.index) {
+            meaning.detail = u"the font has no glyph for this code"_s;
+        } else if (!symbol && !namesMeanSomething) {
+            meaning = {fromPoints(ansiPoints(uchar(code))), Source::PresumedLatin, name, {}};
+        } else if (name.isEmpty()) {
+            meaning.detail = u"the glyph has no name"_s;
+        } else if (!named[code]) {
+            meaning.detail = u"the glyph name \"%1\" is in no list"_s.arg(name);
+        } else if (isPrivateUse(*named[code])) {
+            meaning.detail =
+                u"the glyph name \"%1\" stands for a private-use character"_s.arg(name);
+        } else if (symbol && *named[code] == ansiPoints(uchar(code))) {
+            meaning.detail = u"the glyph name \"%1\" only repeats the code"_s.arg(name);
+        } else {
+            meaning = {fromPoints(*named[code]), Source::GlyphNames, name, {}};
+        }
+    }
+}

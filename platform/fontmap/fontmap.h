@@ -1,0 +1,76 @@
+#pragma once
+
+#include "codepage.h"
+#include "fontface.h"
+#include "usermap.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
+// What each byte code of a font family stands for in Unicode, and where that
+// came from. The sources are decided code by code, the first that applies:
+// 1. the user's TECkit map for the family (<family>.map, or else
+//    <family>.tec, in the maps folder), for the codes it maps;
+// 2. the font's own glyph names, where the font's names can be trusted:
+//    - in a font with a (3,0) symbol map a name that only repeats the
+//      Windows-1252 character of its code ("a", "zero" on icons) says
+//      nothing, and any other name from the lists counts; such a font is
+//      never presumed Latin, since its codes are drawn as icons;
+//    - in any other font, names mean something when some letter code
+//      carries the name of another character ("alpha" on 0x61), and then
+//      every name from the lists counts ("zero" on 0x30 too);
+//    - otherwise (no names, or letters that only repeat Windows-1252: an
+//      ordinary Latin font and a legacy font with Latin names on Greek
+//      shapes look the same) every code with a glyph is presumed to be its
+//      Windows-1252 character. Letters alone decide, because ordinary fonts
+//      put stray names on the rest (Liberation Serif 1.07 calls its space
+//      "uni00A0").
+//    A name that the lists turn into a private-use character is no meaning.
+// 3. Otherwise unknown: a code the font has no glyph for, a name outside the
+//    lists, no name in a font whose names mean something.
+// A map that does not compile keeps its message (mapError) and decides no
+// code.
+class FontMap {
+public:
+    enum class Source { UserMap, GlyphNames, PresumedLatin, Unknown };
+
+    struct Meaning {
+        QString text; // none, one or several code points
+        Source source = Source::Unknown;
+        // The map's file name (UserMap), the glyph's name (GlyphNames,
+        // PresumedLatin), or why the meaning is unknown.
+        QString detail;
+        // Where the map gives the code another form (a final sigma).
+        QList<UserMap::OtherForm> otherForms;
+    };
+
+    static FontMap build(const QString& family, const QString& mapsFolder);
+
+    QString family() const { return m_family; }
+    bool isFontFound() const { return m_face.isFound(); }
+    QString fontFile() const { return m_face.file(); }
+    // The code page the program draws the family with (see CodePage).
+    CodePage::Kind page() const { return m_face.page(); }
+
+    // The map file taken (its name only), and its error; both empty
+    // without a map.
+    QString mapFile() const { return m_mapFile; }
+    QString mapError() const { return m_mapError; }
+
+    const Meaning& meaning(uchar code) const { return m_meanings[code]; }
+    const FontFace::Glyph& glyph(uchar code) const { return m_face.glyph(code); }
+
+    // The map files looked for, in order.
+    static QStringList mapPaths(const QString& family, const QString& mapsFolder);
+
+private:
+    void readFont();
+
+    QString m_family;
+    FontFace m_face;
+    QString m_mapFile;
+    QString m_mapError;
+    std::array<Meaning, 256> m_meanings{};
+};

@@ -1,0 +1,53 @@
+#include "fontmaps.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString stampOf(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return u"-"_s;
+    return QString::number(info.lastModified().toMSecsSinceEpoch()) + u' ' +
+           QString::number(info.size());
+}
+
+} // namespace
+
+FontMaps::FontMaps(QString mapsFolder, QObject* parent)
+    : QObject(parent), m_mapsFolder(std::move(mapsFolder))
+{
+}
+
+QString FontMaps::defaultMapsFolder()
+{
+    // QStandardPaths reads XDG_DATA_HOME and falls back to ~/.local/share.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           u"/orvalis/maps"_s;
+}
+
+QList<QString> FontMaps::stampFor(const QString& family, const QString& fontFile) const
+{
+    QList<QString> stamp{fontFile.isEmpty() ? u"-"_s : stampOf(fontFile)};
+    for (const QString& path : FontMap::mapPaths(family, m_mapsFolder))
+        stamp.append(stampOf(path));
+    return stamp;
+}
+
+std::shared_ptr<const FontMap> FontMaps::forFamily(const QString& family)
+{
+    const auto it = m_entries.constFind(family);
+    if (it != m_entries.constEnd() && it->stamp == stampFor(family, it->map->fontFile()))
+        return it->map;
+
+    auto map = std::make_shared<const FontMap>(FontMap::build(family, m_mapsFolder));
+    m_entries.insert(family, {map, stampFor(family, map->fontFile())});
+    if (!map->mapError().isEmpty())
+        Q_EMIT mapFailed(family, map->mapFile(), map->mapError());
+    return map;
+}

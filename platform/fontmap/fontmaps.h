@@ -1,0 +1,42 @@
+#pragma once
+
+#include "fontmap.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// The font maps of the families in use, each built once and kept until its
+// font file or one of its map files changes (by modification time and size,
+// checked at every request, which costs three stat calls). A map file that
+// does not compile is reported once per change of the file, through
+// mapFailed, for the window to show without blocking; its message stays in
+// the map for the tooltips.
+class FontMaps : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FontMaps(QString mapsFolder = defaultMapsFolder(), QObject* parent = nullptr);
+
+    // $XDG_DATA_HOME/orvalis/maps, so ~/.local/share/orvalis/maps by default.
+    static QString defaultMapsFolder();
+    QString mapsFolder() const { return m_mapsFolder; }
+
+    // The same map while nothing has changed, a new one after a change.
+    std::shared_ptr<const FontMap> forFamily(const QString& family);
+
+Q_SIGNALS:
+    void mapFailed(const QString& family, const QString& mapFile, const QString& message);
+
+private:
+    struct Entry {
+        std::shared_ptr<const FontMap> map;
+        QList<QString> stamp;
+    };
+    QList<QString> stampFor(const QString& family, const QString& fontFile) const;
+
+    QString m_mapsFolder;
+    QHash<QString, Entry> m_entries;
+};

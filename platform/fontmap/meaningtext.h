@@ -1,0 +1,28 @@
+#pragma once
+
+#include "fontmap.h"
+
+#include <QString>
+
+// The words the windows show for a code's meaning: the tooltip of a key or
+// of a code in the code window, and the accessible name and description a
+// screen reader says. The glyph itself is the window's to draw.
+namespace MeaningText {
+
+// The code in decimal and hex; the meaning with its code points and their
+// Unicode names; its source ("your map SGreek.map", "the font's glyph
+// names", "presumed from the font's Latin names", "unknown"); the map's other
+// forms; a blank glyph said so; the map's error. Plain text, one item a line.
+QString toolTip(const FontMap& map, uchar code);
+
+// The meaning's names ("GREEK SMALL LETTER ALPHA"), or what is known
+// instead ("unknown code 97").
+QString accessibleName(const FontMap& map, uchar code);
+
+// The tooltip without its first line, which the accessible name says.
+QString accessibleDescription(const FontMap& map, uchar code);
+
+// Where the meaning came from, as the tooltip says it.
+QString sourceText(const FontMap& map, uchar code);
+
+} // namespace MeaningText

@@ -1,0 +1,259 @@
+#include "usermap.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <teckit/TECkit_Compiler.h>
+#include <teckit/TECkit_Engine.h>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+struct UserMap::Converter {
+    QByteArray table;
+    TECkit_Converter handle = nullptr;
+    ~Converter()
+    {
+        if (handle)
+            TECkit_DisposeConverter(handle);
+    }
+};
+
+namespace {
+
+// Bytes and the space; TECkit's '#' (the end of the text) is the end of the
+// buffer.
+constexpr char Space = 0x20;
+// Enough context letters to find one whose output cannot slide against any
+// code's; more only cost time on maps without letters.
+constexpr int ContextLetters = 4;
+
+void collectError(void* user, const char* message, const char* param, UInt32 line)
+{
+    auto* messages = static_cast<QStringList*>(user);
+    // The words of TECkit's own compiler tool, so that a user who runs
+    // teckit_compile on the file sees the same message.
+    QString text = QString::fromUtf8(message);
+    if (param)
+        text += u": \""_s + QString::fromUtf8(param) + u'"';
+    messages->append(text + u" at line "_s + QString::number(line));
+}
+
+QString fromPoints(const std::u32string& points)
+{
+    return QString::fromUcs4(points.data(), qsizetype(points.size()));
+}
+
+bool isSingleLetter(const std::optional<std::u32string>& points)
+{
+    if (!points || points->size() != 1)
+        return false;
+    const char32_t point = (*points)[0];
+    return point <= 0x10FFFF && QChar::isLetter(point);
+}
+
+struct Cut {
+    std::u32string middle;
+    bool unique = false;
+};
+
+// full = head + middle + tail and base = head + tail, for some split of base;
+// none when the neighbours' output changed with the code between them.
+std::optional<Cut> cut(const std::u32string& full, const std::u32string& base)
+{
+    if (full.size() < base.size())
+        return std::nullopt;
+    const std::size_t extra = full.size() - base.size();
+    std::optional<Cut> found;
+    for (std::size_t head = 0; head <= base.size(); ++head) {
+        if (full.compare(0, head, base, 0, head) != 0)
+            break;
+        if (full.compare(head + extra, std::u32string::npos, base, head) != 0)
+            continue;
+        if (found) {
+            found->unique = false;
+            return found;
+        }
+        found = Cut{full.substr(head, extra), true};
+    }
+    return found;
+}
+
+QByteArray bytesOf(std::initializer_list<uchar> codes)
+{
+    QByteArray bytes;
+    for (uchar code : codes)
+        bytes.append(char(code));
+    return bytes;
+}
+
+} // namespace
+
+UserMap::UserMap() = default;
+
+UserMap UserMap::load(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        UserMap map;
+        map.m_fileName = name;
+        map.m_error = u"cannot be read: "_s + file.errorString();
+        return map;
+    }
+    const QByteArray data = file.readAll();
+    return path.endsWith(u".map"_s) ? fromSource(data, name) : fromCompiled(data, name);
+}
+
+UserMap UserMap::fromSource(const QByteArray& source, const QString& fileName)
+{
+    QStringList messages;
+    QByteArray text = source; // TECkit_Compile takes a writable buffer
+    Byte* table = nullptr;
+    UInt32 length = 0;
+    const TECkit_Status status = TECkit_Compile(text.data(), UInt32(text.size()), 1, collectError,
+                                                &messages, &table, &length);
+    if (status != kStatus_NoError || !table) {
+        if (table)
+            TECkit_DisposeCompiled(table);
+        UserMap map;
+        map.m_fileName = fileName;
+        map.m_error = messages.isEmpty() ? u"TECkit cannot compile it (status %1)"_s.arg(status)
+                                         : messages.join(u'\n');
+        return map;
+    }
+    const QByteArray compiled(reinterpret_cast<const char*>(table), qsizetype(length));
+    TECkit_DisposeCompiled(table);
+    return fromCompiled(compiled, fileName);
+}
+
+UserMap UserMap::fromCompiled(const QByteArray& table, const QString& fileName)
+{
+    UserMap map;
+    map.m_fileName = fileName;
+    auto converter = std::make_shared<Converter>();
+    converter->table = table;
+    Byte* data = reinterpret_cast<Byte*>(converter->table.data());
+    const auto size = UInt32(converter->table.size());
+    // A map written Unicode to bytes reads bytes in its reverse direction.
+    TECkit_Status status =
+        TECkit_CreateConverter(data, size, 1, kForm_Bytes, kForm_UTF32LE, &converter->handle);
+    if (status == kStatus_InvalidForm)
+        status =
+            TECkit_CreateConverter(data, size, 0, kForm_Bytes, kForm_UTF32LE, &converter->handle);
+    if (status != kStatus_NoError) {
+        converter->handle = nullptr;
+        map.m_error = status == kStatus_InvalidForm
+                          ? u"it does not map bytes to Unicode"_s
+                          : u"TECkit cannot use it as a compiled map (status %1)"_s.arg(status);
+        return map;
+    }
+    map.m_converter = std::move(converter);
+    return map;
+}
+
+std::optional<std::u32string> UserMap::convert(const QByteArray& bytes) const
+{
+    if (!m_converter)
+        return std::nullopt;
+    TECkit_Converter handle = m_converter->handle;
+    TECkit_ResetConverter(handle);
+    const auto* input = reinterpret_cast<const Byte*>(bytes.constData());
+    UInt32 remaining = UInt32(bytes.size());
+    std::u32string output;
+    std::vector<char32_t> buffer(std::max<std::size_t>(64, 16 * remaining));
+    const UInt32 options =
+        kOptionsUnmapped_DontUseReplacementChar | kOptionsComplete_InputIsComplete;
+    while (true) {
+        UInt32 used = 0;
+        UInt32 written = 0;
+        UInt32 lookahead = 0;
+        const TECkit_Status status = TECkit_ConvertBufferOpt(
+            handle, input, remaining, &used, reinterpret_cast<Byte*>(buffer.data()),
+            UInt32(buffer.size() * sizeof(char32_t)), &written, options, &lookahead);
+        output.append(buffer.data(), written / sizeof(char32_t));
+        input += used;
+        remaining -= used;
+        if ((status & kStatusMask_Basic) == kStatus_OutputBufferFull && status >= 0) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (status < 0 || (status & kStatusMask_Basic) == kStatus_UnmappedChar)
+            return std::nullopt;
+        return output;
+    }
+}
+
+std::array<std::optional<UserMap::Reading>, 256> UserMap::readAll() const
+{
+    std::array<std::optional<Reading>, 256> readings;
+    if (!m_converter)
+        return readings;
+
+    // Letters first in the order a keyboard has them, then the rest of the
+    // codes that give a single letter.
+    std::vector<uchar> contexts;
+    for (int pass = 0; pass < 2 && int(contexts.size()) < ContextLetters; ++pass) {
+        for (int code = 0; code < 256 && int(contexts.size()) < ContextLetters; ++code) {
+            const bool ascii = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
+            if ((pass == 0) != ascii)
+                continue;
+            if (isSingleLetter(convert(bytesOf({uchar(code)}))))
+                contexts.push_back(uchar(code));
+        }
+    }
+    const bool spaceIsMapped = convert(bytesOf({uchar(Space)})).has_value();
+
+    // The code's text between prefix and suffix, with the neighbours' own
+    // output cut off; the first context that cuts uniquely wins.
+    const auto within = [&](uchar code, bool before, bool after,
+                            bool space) -> std::optional<QString> {
+        std::optional<std::u32string> fallback;
+        for (uchar context : contexts) {
+            QByteArray prefix = before ? bytesOf({context}) : QByteArray();
+            QByteArray suffix = after ? bytesOf({context}) : QByteArray();
+            if (space)
+                suffix.append(Space);
+            const auto full = convert(prefix + char(code) + suffix);
+            const auto base = convert(prefix + suffix);
+            if (!full || !base)
+                continue;
+            const std::optional<Cut> found = cut(*full, *base);
+            if (found && found->unique)
+                return fromPoints(found->middle);
+            if (found && !fallback)
+                fallback = found->middle;
+        }
+        if (fallback)
+            return fromPoints(*fallback);
+        return std::nullopt;
+    };
+
+    for (int code = 0; code < 256; ++code) {
+        const auto alone = convert(bytesOf({uchar(code)}));
+        std::optional<QString> inWord = within(uchar(code), true, true, false);
+        if (!inWord && !alone)
+            continue;
+        Reading reading;
+        reading.text = inWord ? *inWord : fromPoints(*alone);
+        const std::pair<QString, std::optional<QString>> forms[] = {
+            {u"at the end of a word"_s, within(uchar(code), true, false, false)},
+            {u"before a space"_s,
+             spaceIsMapped ? within(uchar(code), true, false, true) : std::nullopt},
+            {u"at the start of a word"_s, within(uchar(code), false, true, false)},
+            {u"alone"_s, alone ? std::optional<QString>(fromPoints(*alone)) : std::nullopt},
+        };
+        for (const auto& [where, text] : forms) {
+            if (!text || *text == reading.text)
+                continue;
+            auto same = std::find_if(reading.otherForms.begin(), reading.otherForms.end(),
+                                     [&](const OtherForm& form) { return form.text == *text; });
+            if (same != reading.otherForms.end())
+                same->where += u", "_s + where;
+            else
+                reading.otherForms.append({where, *text});
+        }
+        readings[code] = std::move(reading);
+    }
+    return readings;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+// A user's own TECkit mapping file for a family, run through the TECkit
+// library: a source (.map), which is compiled here, or a compiled table
+// (.tec). It decides only the codes it maps; conversion stops at a byte it
+// does not map instead of putting U+FFFD, so those codes are left to the
+// font.
+//
+// What a code means in a map is context-dependent (a final sigma rule gives
+// 's' another form at a word's end), so a code's own meaning is read inside
+// a word: the code is converted between two copies of a context letter, a
+// byte that the map turns into a single letter, and the letters' own output,
+// found by converting the two letters without the code between them, is cut
+// off both ends. The cut must be the only one that fits: where the code's
+// output could slide against the letters' (its text begins with the letter
+// that follows it, say), the next context letter is tried. The code's other
+// forms (alone, at the start or end of a word, before a space) are read the
+// same way and kept where they differ from the meaning inside a word.
+class UserMap {
+public:
+    struct OtherForm {
+        QString where; // "at the end of a word", "alone"...
+        QString text;
+    };
+    struct Reading {
+        QString text; // empty when the map deletes the code
+        QList<OtherForm> otherForms;
+    };
+
+    // No map: decides no code.
+    UserMap();
+
+    // By the file's suffix: ".map" is compiled, anything else read as a table.
+    static UserMap load(const QString& path);
+    static UserMap fromSource(const QByteArray& source, const QString& fileName);
+    static UserMap fromCompiled(const QByteArray& table, const QString& fileName);
+
+    QString fileName() const { return m_fileName; }
+    // TECkit's own messages, each with its line, for a map that does not
+    // compile; or why a compiled table cannot be used. Empty when usable.
+    QString error() const { return m_error; }
+    bool isUsable() const { return m_converter != nullptr; }
+
+    // The whole text at once (the end of the buffer is the end of the text);
+    // none where the map stops at an unmapped byte or TECkit fails.
+    std::optional<std::u32string> convert(const QByteArray& bytes) const;
+
+    // Every code's reading; none for a code the map leaves to the font.
+    std::array<std::optional<Reading>, 256> readAll() const;
+
+private:
+    struct Converter;
+
+    QString m_fileName;
+    QString m_error;
+    std::shared_ptr<Converter> m_converter;
+};
