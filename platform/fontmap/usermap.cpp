@@ -105,7 +105,7 @@ UserMap UserMap::load(const QString& path)
     return path.endsWith(u".map"_s) ? fromSource(data, name) : fromCompiled(data, name);
 }
 
-UserMap UserMap::fromSource(const QByteArray& source, const QString& fileName)
+std::optional<QByteArray> UserMap::compile(const QByteArray& source, QString* error)
 {
     QStringList messages;
     QByteArray text = source; // TECkit_Compile takes a writable buffer
@@ -116,15 +116,26 @@ UserMap UserMap::fromSource(const QByteArray& source, const QString& fileName)
     if (status != kStatus_NoError || !table) {
         if (table)
             TECkit_DisposeCompiled(table);
-        UserMap map;
-        map.m_fileName = fileName;
-        map.m_error = messages.isEmpty() ? u"TECkit cannot compile it (status %1)"_s.arg(status)
-                                         : messages.join(u'\n');
-        return map;
+        if (error) {
+            *error = messages.isEmpty() ? u"TECkit cannot compile it (status %1)"_s.arg(status)
+                                        : messages.join(u'\n');
+        }
+        return std::nullopt;
     }
-    const QByteArray compiled(reinterpret_cast<const char*>(table), qsizetype(length));
+    QByteArray compiled(reinterpret_cast<const char*>(table), qsizetype(length));
     TECkit_DisposeCompiled(table);
-    return fromCompiled(compiled, fileName);
+    return compiled;
+}
+
+UserMap UserMap::fromSource(const QByteArray& source, const QString& fileName)
+{
+    QString error;
+    if (const std::optional<QByteArray> table = compile(source, &error))
+        return fromCompiled(*table, fileName);
+    UserMap map;
+    map.m_fileName = fileName;
+    map.m_error = error;
+    return map;
 }
 
 UserMap UserMap::fromCompiled(const QByteArray& table, const QString& fileName)

@@ -43,6 +43,8 @@ public:
     static UserMap load(const QString& path);
     static UserMap fromSource(const QByteArray& source, const QString& fileName);
     static UserMap fromCompiled(const QByteArray& table, const QString& fileName);
+    // A source compiled into a table, or TECkit's messages.
+    static std::optional<QByteArray> compile(const QByteArray& source, QString* error);
 
     QString fileName() const { return m_fileName; }
     // TECkit's own messages, each with its line, for a map that does not

@@ -1,0 +1,658 @@
+// The font map layer without a display: what codes of real and fixture fonts
+// mean, by glyph names and by user maps, and the words said about them. The
+// fonts come from the test's own fontconfig configuration (fonts.conf.in).
+#include "adobeglyphlist.h"
+#include "fontmaps.h"
+#include "meaningtext.h"
+#include "unicodenames.h"
+#include "usermap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using Source = FontMap::Source;
+
+Q_DECLARE_METATYPE(FontMap::Source)
+
+namespace {
+
+const QString urwSymbol = u"Standard Symbols PS"_s;
+const QString urwDingbats = u"D050000L"_s;
+const QString liberation = u"Liberation Serif"_s;
+const QString latinNames = u"Orvalis Test Latin Names"_s;
+const QString greek = u"Orvalis Test Greek"_s;
+const QString plainFixture = u"Orvalis Test"_s;
+const QString symbolFixture = u"Orvalis Test Symbol"_s;
+const QString symbolNames = u"Orvalis Test Symbol Names"_s;
+const QString noSuchFamily = u"Orvalis No Such Family"_s;
+
+QString chars(std::initializer_list<char32_t> points)
+{
+    return QString::fromUcs4(points.begin(), qsizetype(points.size()));
+}
+
+QByteArray fixtureMap(const QString& name)
+{
+    QFile file(QStringLiteral(ORVALIS_MAP_FIXTURES) + u'/' + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+// Installs fixture maps for families: "plain.map" as "<family>.map", or
+// compiled as "<family>.tec" when the suffix says so.
+bool install(const QString& folder, const QString& family, const QString& fixture,
+             const QString& suffix)
+{
+    QByteArray data = fixtureMap(fixture);
+    if (data.isEmpty())
+        return false;
+    if (suffix == u".tec"_s) {
+        const std::optional<QByteArray> table = UserMap::compile(data, nullptr);
+        if (!table)
+            return false;
+        data = *table;
+    }
+    return writeFile(QDir(folder).filePath(family + suffix), data);
+}
+
+QString formsText(const QList<UserMap::OtherForm>& forms)
+{
+    QStringList parts;
+    for (const UserMap::OtherForm& form : forms)
+        parts.append(form.where + u": "_s + form.text);
+    return parts.join(u"; "_s);
+}
+
+} // namespace
+
+class TestFontMap : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void glyphNames_data();
+    void glyphNames();
+    void blankAndZeroWidthGlyphs_data();
+    void blankAndZeroWidthGlyphs();
+
+    void userMaps_data();
+    void userMaps();
+    void mapErrors_data();
+    void mapErrors();
+
+    void keptUntilAFileChanges_data();
+    void keptUntilAFileChanges();
+    void failedMapReportedOncePerChange();
+    void mapsFolderFollowsXdgDataHome_data();
+    void mapsFolderFollowsXdgDataHome();
+
+    void glyphListRules_data();
+    void glyphListRules();
+    void glyphListIsWhole();
+
+    void unicodeNames_data();
+    void unicodeNames();
+    void toolTips_data();
+    void toolTips();
+    void accessibleNames_data();
+    void accessibleNames();
+};
+
+void TestFontMap::initTestCase()
+{
+    // The fixtures and fonts-wine reach fontconfig only through the test's
+    // own configuration.
+    QVERIFY2(qEnvironmentVariable("FONTCONFIG_FILE").endsWith(u"fonts.conf"_s),
+             "FONTCONFIG_FILE is not the test's own");
+    for (const QString& family : {urwSymbol, urwDingbats, liberation, latinNames, greek,
+                                  symbolNames, u"Wingdings"_s, u"Marlett"_s}) {
+        QVERIFY2(FontMap::build(family, {}).isFontFound(), qPrintable(family));
+    }
+}
+
+void TestFontMap::glyphNames_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<QString>("detail"); // contained in the meaning's detail
+
+    const auto row = [](const char* name, const QString& family, int code, const QString& text,
+                        Source source, const QString& detail) {
+        QTest::newRow(name) << family << code << text << source << detail;
+    };
+    row("Standard Symbols PS 'a' is alpha by its name", urwSymbol, 0x61, chars({0x03B1}),
+        Source::GlyphNames, u"alpha"_s);
+    row("Standard Symbols PS '0' counts its name zero too", urwSymbol, 0x30, u"0"_s,
+        Source::GlyphNames, u"zero"_s);
+    row("Standard Symbols PS 0xA0 is the euro", urwSymbol, 0xA0, chars({0x20AC}),
+        Source::GlyphNames, u"Euro"_s);
+    row("Standard Symbols PS 0x80 apple is a private-use name", urwSymbol, 0x80, QString(),
+        Source::Unknown, u"private-use"_s);
+    row("D050000L 'a' a60 is a dingbat", urwDingbats, 0x61, chars({0x2741}), Source::GlyphNames,
+        u"a60"_s);
+    row("D050000L 0xAD a121 is a circled two", urwDingbats, 0xAD, chars({0x2461}),
+        Source::GlyphNames, u"a121"_s);
+    row("Liberation Serif 'a' is presumed Latin", liberation, 0x61, u"a"_s, Source::PresumedLatin,
+        u"a"_s);
+    row("Liberation Serif 0x80 is presumed the Windows-1252 euro", liberation, 0x80,
+        chars({0x20AC}), Source::PresumedLatin, u"Euro"_s);
+    row("Liberation Serif 0x81 has no glyph", liberation, 0x81, QString(), Source::Unknown,
+        u"no glyph"_s);
+    row("Latin names on Greek shapes read as presumed Latin", latinNames, 0x61, u"a"_s,
+        Source::PresumedLatin, u"a"_s);
+    row("Latin names fixture 0x9C is presumed oe", latinNames, 0x9C, chars({0x0153}),
+        Source::PresumedLatin, u"oe"_s);
+    row("a nameless ordinary font is presumed Latin", plainFixture, 0x61, u"a"_s,
+        Source::PresumedLatin, QString());
+    row("Greek fixture 'a' is alpha", greek, 0x61, chars({0x03B1}), Source::GlyphNames, u"alpha"_s);
+    row("Greek fixture '0' zero counts in a font whose names mean something", greek, 0x30, u"0"_s,
+        Source::GlyphNames, u"zero"_s);
+    row("a ligature name gives both characters", greek, 0x6C, chars({0x03B1, 0x03B9}),
+        Source::GlyphNames, u"alpha_iota"_s);
+    row("a suffix after the dot is dropped", greek, 0x6D, chars({0x03B1}), Source::GlyphNames,
+        u"alpha.alt"_s);
+    row("a uXXXXX name reaches beyond the BMP", greek, 0x6B, chars({0x1D6FC}), Source::GlyphNames,
+        u"u1D6FC"_s);
+    row("the accent is the combining acute", greek, 0x60, chars({0x0301}), Source::GlyphNames,
+        u"uni0301"_s);
+    row("radicalex is Adobe's private use, no meaning", greek, 0x6A, QString(), Source::Unknown,
+        u"private-use"_s);
+    row("a name in no list is unknown", greek, 0x6F, QString(), Source::Unknown,
+        u"\"orvalisunknown\" is in no list"_s);
+    row("an empty code of the Greek fixture is unknown", greek, 0x63, QString(), Source::Unknown,
+        u"no glyph"_s);
+    row("a symbol font's alpha counts", symbolNames, 0x61, chars({0x03B1}), Source::GlyphNames,
+        u"alpha"_s);
+    row("a symbol font's heart counts", symbolNames, 0x63, chars({0x2665}), Source::GlyphNames,
+        u"heart"_s);
+    row("a symbol font's b on 'b' says nothing", symbolNames, 0x62, QString(), Source::Unknown,
+        u"only repeats"_s);
+    row("a symbol font's private-use name is no meaning", symbolNames, 0x41, QString(),
+        Source::Unknown, u"private-use"_s);
+    row("a nameless symbol font is not presumed Latin", symbolFixture, 0x61, QString(),
+        Source::Unknown, u"no name"_s);
+    row("Marlett's 'a' on an icon says nothing", u"Marlett"_s, 0x61, QString(), Source::Unknown,
+        u"only repeats"_s);
+    row("Marlett's zero on an icon says nothing", u"Marlett"_s, 0x30, QString(), Source::Unknown,
+        u"only repeats"_s);
+    row("Wingdings boxshadowdwn is in no list", u"Wingdings"_s, 0x71, QString(), Source::Unknown,
+        u"boxshadowdwn"_s);
+    row("Wingdings has no glyph on 'a'", u"Wingdings"_s, 0x61, QString(), Source::Unknown,
+        u"no glyph"_s);
+    row("an unknown family is not another font's", noSuchFamily, 0x61, QString(), Source::Unknown,
+        u"no font of this family"_s);
+}
+
+void TestFontMap::glyphNames()
+{
+    QFETCH(QString, family);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(Source, source);
+    QFETCH(QString, detail);
+
+    const FontMap map = FontMap::build(family, {});
+    const FontMap::Meaning& meaning = map.meaning(uchar(code));
+    QCOMPARE(meaning.source, source);
+    QCOMPARE(meaning.text, text);
+    QVERIFY2(meaning.detail.contains(detail), qPrintable(meaning.detail));
+    QVERIFY(meaning.otherForms.isEmpty());
+}
+
+void TestFontMap::blankAndZeroWidthGlyphs_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("hasGlyph");
+    QTest::addColumn<bool>("blank");
+    QTest::addColumn<bool>("zeroWidth");
+
+    QTest::newRow("Liberation's space is blank") << liberation << 0x20 << true << true << false;
+    QTest::newRow("Liberation's no-break space is blank")
+        << liberation << 0xA0 << true << true << false;
+    QTest::newRow("Liberation's 'a' is drawn") << liberation << 0x61 << true << false << false;
+    QTest::newRow("the fixture's accent has no width")
+        << plainFixture << 0x60 << true << false << true;
+    QTest::newRow("the Greek fixture's accent has no width")
+        << greek << 0x60 << true << false << true;
+    QTest::newRow("an empty code has no glyph") << greek << 0x63 << false << false << false;
+    QTest::newRow("Wingdings' space is blank") << u"Wingdings"_s << 0x20 << true << true << false;
+}
+
+void TestFontMap::blankAndZeroWidthGlyphs()
+{
+    QFETCH(QString, family);
+    QFETCH(int, code);
+    QFETCH(bool, hasGlyph);
+    QFETCH(bool, blank);
+    QFETCH(bool, zeroWidth);
+
+    const FontFace::Glyph& glyph = FontMap::build(family, {}).glyph(uchar(code));
+    QCOMPARE(glyph.index != 0, hasGlyph);
+    QCOMPARE(glyph.blank, blank);
+    QCOMPARE(glyph.zeroWidth, zeroWidth);
+}
+
+void TestFontMap::userMaps_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QStringList>("installed"); // fixture and suffix, in pairs
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Source>("source");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("otherForms");
+
+    const QStringList plain{u"plain.map"_s, u".map"_s};
+    const QStringList context{u"context.map"_s, u".map"_s};
+    const QStringList broken{u"broken.map"_s, u".map"_s};
+    const QStringList plainCompiled{u"plain.map"_s, u".tec"_s};
+
+    QTest::newRow("the map's beta with an acute wins over the font's beta")
+        << urwSymbol << context << 0x62 << chars({0x03B2, 0x0301}) << Source::UserMap
+        << u"Standard Symbols PS.map"_s << QString();
+    QTest::newRow("a code the map leaves falls to the font's names")
+        << urwSymbol << plain << 0x71 << chars({0x03B8}) << Source::GlyphNames << u"theta"_s
+        << QString();
+    QTest::newRow("Latin names on Greek shapes read as alpha once a map says so")
+        << latinNames << plain << 0x61 << chars({0x03B1}) << Source::UserMap
+        << u"Orvalis Test Latin Names.map"_s << QString();
+    QTest::newRow("a code the map leaves stays presumed Latin")
+        << latinNames << plain << 0x63 << u"c"_s << Source::PresumedLatin << u"c"_s << QString();
+    QTest::newRow("sigma inside a word, final sigma elsewhere")
+        << liberation << context << 0x73 << chars({0x03C3}) << Source::UserMap
+        << u"Liberation Serif.map"_s
+        << u"at the end of a word, before a space, alone: "_s + chars({0x03C2});
+    QTest::newRow("an accent alone is the combining mark")
+        << liberation << context << 0x27 << chars({0x0301}) << Source::UserMap
+        << u"Liberation Serif.map"_s << QString();
+    QTest::newRow("a code the map deletes has no text")
+        << liberation << context << 0x7E << QString() << Source::UserMap
+        << u"Liberation Serif.map"_s << QString();
+    QTest::newRow("the space maps to itself")
+        << liberation << context << 0x20 << u" "_s << Source::UserMap << u"Liberation Serif.map"_s
+        << QString();
+    QTest::newRow("a compiled map is used when there is no source")
+        << latinNames << plainCompiled << 0x61 << chars({0x03B1}) << Source::UserMap
+        << u"Orvalis Test Latin Names.tec"_s << QString();
+    QTest::newRow("the source wins over the compiled map")
+        << latinNames << plainCompiled + context << 0x62 << chars({0x03B2, 0x0301})
+        << Source::UserMap << u"Orvalis Test Latin Names.map"_s << QString();
+    QTest::newRow("a broken source leaves its codes to the font")
+        << urwDingbats << broken << 0x61 << chars({0x2741}) << Source::GlyphNames << u"a60"_s
+        << QString();
+    QTest::newRow("a broken source does not hand over to the compiled map")
+        << latinNames << plainCompiled + broken << 0x61 << u"a"_s << Source::PresumedLatin << u"a"_s
+        << QString();
+    QTest::newRow("a map decides for a family that is not installed")
+        << noSuchFamily << plain << 0x61 << chars({0x03B1}) << Source::UserMap
+        << u"Orvalis No Such Family.map"_s << QString();
+    QTest::newRow("and leaves the rest unknown")
+        << noSuchFamily << plain << 0x71 << QString() << Source::Unknown
+        << u"no font of this family"_s << QString();
+}
+
+void TestFontMap::userMaps()
+{
+    QFETCH(QString, family);
+    QFETCH(QStringList, installed);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(Source, source);
+    QFETCH(QString, detail);
+    QFETCH(QString, otherForms);
+
+    QTemporaryDir maps;
+    QVERIFY(maps.isValid());
+    for (qsizetype i = 0; i + 1 < installed.size(); i += 2)
+        QVERIFY(install(maps.path(), family, installed[i], installed[i + 1]));
+
+    const FontMap map = FontMap::build(family, maps.path());
+    const FontMap::Meaning& meaning = map.meaning(uchar(code));
+    QCOMPARE(meaning.source, source);
+    QCOMPARE(meaning.text, text);
+    QVERIFY2(meaning.detail.contains(detail), qPrintable(meaning.detail));
+    QCOMPARE(formsText(meaning.otherForms), otherForms);
+}
+
+void TestFontMap::mapErrors_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error"); // empty: the map is usable
+
+    QTest::newRow("an unknown name, with its line")
+        << u"x.map"_s << fixtureMap(u"broken.map"_s)
+        << u"unexpected identifier: \"greek_small_letter_nonsense\" at line 7"_s;
+    QTest::newRow("every bad line has its message")
+        << u"x.map"_s
+        << QByteArray("EncodingName \"x\"\npass(Byte_Unicode)\n0x61 <> U+3B1\n0x62 <> nonsense\n")
+        << u"Unicode value (U+xxxx) must have 4-6 hex digits at line 3\n"
+           u"unexpected identifier: \"nonsense\" at line 4"_s;
+    QTest::newRow("a map without a name")
+        << u"x.map"_s << QByteArray("pass(Byte_Unicode)\n0x61 <> U+03B1\n")
+        << u"EncodingName or LHSName must be specified at line 2"_s;
+    QTest::newRow("a compiled map that is no table")
+        << u"x.tec"_s << QByteArray("not a table") << u"cannot use it as a compiled map"_s;
+    QTest::newRow("a map written from Unicode to bytes is read backwards")
+        << u"x.map"_s
+        << QByteArray("EncodingName \"x\"\nLHSName \"UNICODE\"\nRHSName \"x\"\n"
+                      "pass(Unicode_Byte)\nU+03B1 <> 0x61\n")
+        << QString();
+    QTest::newRow("a map of Unicode to Unicode does not read bytes")
+        << u"x.map"_s << QByteArray("EncodingName \"x\"\npass(Unicode)\nU+0061 <> U+03B1\n")
+        << u"does not map bytes to Unicode"_s;
+}
+
+void TestFontMap::mapErrors()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(file), content));
+    const UserMap map = UserMap::load(dir.filePath(file));
+    QCOMPARE(map.fileName(), file);
+    QVERIFY2(error.isEmpty() ? map.error().isEmpty() : map.error().contains(error),
+             qPrintable(map.error()));
+    QCOMPARE(map.isUsable(), error.isEmpty());
+    const auto readings = map.readAll();
+    const auto decided = std::count_if(readings.begin(), readings.end(),
+                                       [](const auto& reading) { return reading.has_value(); });
+    QCOMPARE(decided, error.isEmpty() ? 1 : 0);
+}
+
+void TestFontMap::keptUntilAFileChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("rebuilt");
+
+    QTest::newRow("nothing changed keeps the map") << u"none"_s << false;
+    QTest::newRow("a rewritten map rebuilds") << u"rewrite"_s << true;
+    QTest::newRow("a map touched to the same size rebuilds") << u"touch"_s << true;
+    QTest::newRow("a removed map rebuilds") << u"remove"_s << true;
+    QTest::newRow("a compiled map added beside it rebuilds") << u"add tec"_s << true;
+}
+
+void TestFontMap::keptUntilAFileChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, rebuilt);
+
+    QTemporaryDir dir;
+    QVERIFY(install(dir.path(), latinNames, u"plain.map"_s, u".map"_s));
+    FontMaps maps(dir.path());
+    const std::shared_ptr<const FontMap> first = maps.forFamily(latinNames);
+    QCOMPARE(first->meaning(0x61).source, Source::UserMap);
+
+    const QString path = dir.filePath(latinNames + u".map"_s);
+    if (change == u"rewrite"_s) {
+        QVERIFY(install(dir.path(), latinNames, u"context.map"_s, u".map"_s));
+    } else if (change == u"touch"_s) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    } else if (change == u"remove"_s) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == u"add tec"_s) {
+        QVERIFY(install(dir.path(), latinNames, u"plain.map"_s, u".tec"_s));
+    }
+    const std::shared_ptr<const FontMap> second = maps.forFamily(latinNames);
+    QCOMPARE(second != first, rebuilt);
+    if (change == u"remove"_s)
+        QCOMPARE(second->meaning(0x61).source, Source::PresumedLatin);
+}
+
+void TestFontMap::failedMapReportedOncePerChange()
+{
+    QTemporaryDir dir;
+    QVERIFY(install(dir.path(), urwSymbol, u"broken.map"_s, u".map"_s));
+    FontMaps maps(dir.path());
+    QSignalSpy failed(&maps, &FontMaps::mapFailed);
+
+    maps.forFamily(urwSymbol);
+    maps.forFamily(urwSymbol);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0][0].toString(), urwSymbol);
+    QCOMPARE(failed[0][1].toString(), urwSymbol + u".map"_s);
+    QVERIFY(failed[0][2].toString().contains(u"at line 7"_s));
+
+    QByteArray worse = fixtureMap(u"broken.map"_s) + "0x64 <> nonsense_too\n";
+    QVERIFY(writeFile(dir.filePath(urwSymbol + u".map"_s), worse));
+    maps.forFamily(urwSymbol);
+    QCOMPARE(failed.size(), 2);
+    QVERIFY(failed[1][2].toString().contains(u"at line 8"_s));
+
+    QVERIFY(install(dir.path(), urwSymbol, u"plain.map"_s, u".map"_s));
+    QCOMPARE(maps.forFamily(urwSymbol)->mapError(), QString());
+    QCOMPARE(failed.size(), 2);
+}
+
+void TestFontMap::mapsFolderFollowsXdgDataHome_data()
+{
+    QTest::addColumn<QByteArray>("dataHome");
+    QTest::addColumn<QString>("expected"); // below HOME
+
+    QTest::newRow("XDG_DATA_HOME is taken") << QByteArray("/data") << u"/data/orvalis/maps"_s;
+    QTest::newRow("without it, ~/.local/share")
+        << QByteArray() << u"HOME/.local/share/orvalis/maps"_s;
+}
+
+void TestFontMap::mapsFolderFollowsXdgDataHome()
+{
+    QFETCH(QByteArray, dataHome);
+    QFETCH(QString, expected);
+
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    if (dataHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit() + dataHome);
+    const QString folder = FontMaps::defaultMapsFolder();
+    qputenv("HOME", oldHome);
+    qputenv("XDG_DATA_HOME", oldData);
+    QCOMPARE(folder, home.path() + expected.replace(u"HOME"_s, QString()));
+}
+
+void TestFontMap::glyphListRules_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("dingbats");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("known");
+
+    const auto row = [](const char* name, const char* glyph, bool dingbats, const QString& expected,
+                        bool known = true) {
+        QTest::newRow(name) << QByteArray(glyph) << dingbats << expected << known;
+    };
+    row("a list name", "alpha", false, chars({0x03B1}));
+    row("names are case-sensitive", "Alpha", false, chars({0x0391}));
+    row("a list name for a sequence", "dalethatafpatah", false, chars({0x05D3, 0x05B2}));
+    row("a suffix is dropped", "alpha.sc", false, chars({0x03B1}));
+    row("a ligature joins its parts", "f_f_i", false, u"ffi"_s);
+    row("uni with one character", "uni03B1", false, chars({0x03B1}));
+    row("uni with two characters", "uni03B103C9", false, chars({0x03B1, 0x03C9}));
+    row("uni takes upper-case digits only", "uni03b1", false, QString(), false);
+    row("uni refuses a surrogate", "uniD800", false, QString(), false);
+    row("uni needs groups of four", "uni03B", false, QString(), false);
+    row("u with five digits", "u1D6FC", false, chars({0x1D6FC}));
+    row("u beyond Unicode", "u110000", false, QString(), false);
+    row("u with three digits", "u3B1", false, QString(), false);
+    row("a ligature with an unknown part is unknown", "alpha_nonsense", false, QString(), false);
+    row("a name that is only a suffix", ".notdef", false, QString(), false);
+    row("a dingbat name in a dingbat font", "a60", true, chars({0x2741}));
+    row("a dingbat name elsewhere is no name", "a60", false, QString(), false);
+    row("list names still count in a dingbat font", "space", true, u" "_s);
+}
+
+void TestFontMap::glyphListRules()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, dingbats);
+    QFETCH(QString, expected);
+    QFETCH(bool, known);
+
+    const std::optional<std::u32string> points =
+        AdobeGlyphList::toCodePoints(name.toStdString(), dingbats);
+    QCOMPARE(points.has_value(), known);
+    if (points)
+        QCOMPARE(QString::fromUcs4(points->data(), qsizetype(points->size())), expected);
+}
+
+// Every name of fontTools' lists reads as fontTools reads it, which also
+// proves that the generated tables are whole and sorted for the search.
+void TestFontMap::glyphListIsWhole()
+{
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s,
+                 {u"-c"_s, u"import fontTools.agl as a\n"
+                           u"for k, v in a.LEGACY_AGL2UV.items():\n"
+                           u"    print('A', k, ' '.join('%X' % u for u in v))\n"
+                           u"for i, c in enumerate(a._AGL_ZAPF_DINGBATS):\n"
+                           u"    if c != ' ': print('Z', 'a%d' % i, '%X' % ord(c))\n"_s});
+    QVERIFY(python.waitForFinished(30000));
+    QCOMPARE(python.exitCode(), 0);
+    const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
+    int adobe = 0;
+    int dingbats = 0;
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        QVERIFY(fields.size() >= 3);
+        std::u32string expected;
+        for (qsizetype i = 2; i < fields.size(); ++i)
+            expected += char32_t(fields[i].toUInt(nullptr, 16));
+        const bool zapf = fields[0] == "Z";
+        (zapf ? dingbats : adobe) += 1;
+        QCOMPARE(AdobeGlyphList::toCodePoints(fields[1].toStdString(), zapf), expected);
+    }
+    QCOMPARE(size_t(adobe), AdobeGlyphList::adobeNameCount());
+    QCOMPARE(size_t(dingbats), AdobeGlyphList::dingbatNameCount());
+    QCOMPARE(adobe, 4281);
+}
+
+void TestFontMap::unicodeNames_data()
+{
+    QTest::addColumn<uint>("point");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("alpha") << 0x03B1u << u"GREEK SMALL LETTER ALPHA"_s;
+    QTest::newRow("final sigma") << 0x03C2u << u"GREEK SMALL LETTER FINAL SIGMA"_s;
+    QTest::newRow("a combining mark") << 0x0301u << u"COMBINING ACUTE ACCENT"_s;
+    QTest::newRow("beyond the BMP") << 0x1D6FCu << u"MATHEMATICAL ITALIC SMALL ALPHA"_s;
+    QTest::newRow("a control has ICU's label") << 0x0007u << u"<control-0007>"_s;
+    QTest::newRow("private use has ICU's label") << 0xE000u << u"<private use area-E000>"_s;
+}
+
+void TestFontMap::unicodeNames()
+{
+    QFETCH(uint, point);
+    QFETCH(QString, name);
+    QCOMPARE(UnicodeNames::name(char32_t(point)), name);
+}
+
+void TestFontMap::toolTips_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("map"); // fixture installed as <family>.map
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("alpha from the font's names")
+        << urwSymbol << QString() << 0x61
+        << QStringList{u"97 (0x61)"_s, chars({0x03B1}), u"U+03B1 GREEK SMALL LETTER ALPHA"_s,
+                       u"from the font's glyph names (alpha)"_s};
+    QTest::newRow("alpha from the user's map")
+        << urwSymbol << u"plain.map"_s << 0x61
+        << QStringList{u"97 (0x61)"_s, chars({0x03B1}), u"U+03B1 GREEK SMALL LETTER ALPHA"_s,
+                       u"from your map Standard Symbols PS.map"_s};
+    QTest::newRow("two code points and a final form")
+        << liberation << u"context.map"_s << 0x73
+        << QStringList{u"115 (0x73)"_s, chars({0x03C3}), u"U+03C3 GREEK SMALL LETTER SIGMA"_s,
+                       u"from your map Liberation Serif.map"_s,
+                       u"at the end of a word, before a space, alone: "_s + chars({0x03C2}) +
+                           u"  U+03C2 GREEK SMALL LETTER FINAL SIGMA"_s};
+    QTest::newRow("a combining meaning sits on a dotted circle")
+        << greek << QString() << 0x60
+        << QStringList{u"96 (0x60)"_s, chars({0x25CC, 0x0301}), u"U+0301 COMBINING ACUTE ACCENT"_s,
+                       u"from the font's glyph names (uni0301)"_s,
+                       u"the glyph has no width of its own"_s};
+    QTest::newRow("a blank glyph says so")
+        << liberation << QString() << 0xA0
+        << QStringList{u"160 (0xA0)"_s, chars({0x00A0}), u"U+00A0 NO-BREAK SPACE"_s,
+                       u"presumed from the font's Latin names"_s, u"the glyph is blank"_s};
+    QTest::newRow("unknown, with the reason")
+        << greek << QString() << 0x63
+        << QStringList{u"99 (0x63)"_s, u"unknown: the font has no glyph for this code"_s};
+    QTest::newRow("the map's error on every code")
+        << urwDingbats << u"broken.map"_s << 0x61
+        << QStringList{u"97 (0x61)"_s, chars({0x2741}),
+                       u"U+2741 EIGHT PETALLED OUTLINED BLACK FLORETTE"_s,
+                       u"from the font's glyph names (a60)"_s,
+                       u"your map D050000L.map cannot be used: unexpected identifier: "
+                       u"\"greek_small_letter_nonsense\" at line 7"_s};
+}
+
+void TestFontMap::toolTips()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, map);
+    QFETCH(int, code);
+    QFETCH(QStringList, lines);
+
+    QTemporaryDir maps;
+    if (!map.isEmpty())
+        QVERIFY(install(maps.path(), family, map, u".map"_s));
+    const FontMap fontMap = FontMap::build(family, maps.path());
+    QCOMPARE(MeaningText::toolTip(fontMap, uchar(code)).split(u'\n'), lines);
+    QCOMPARE(MeaningText::accessibleDescription(fontMap, uchar(code)).split(u'\n'), lines.mid(1));
+}
+
+void TestFontMap::accessibleNames_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("alpha") << urwSymbol << QString() << 0x61 << u"GREEK SMALL LETTER ALPHA"_s;
+    QTest::newRow("a sequence names each character")
+        << liberation << u"context.map"_s << 0x62
+        << u"GREEK SMALL LETTER BETA, COMBINING ACUTE ACCENT"_s;
+    QTest::newRow("presumed Latin") << liberation << QString() << 0x61 << u"LATIN SMALL LETTER A"_s;
+    QTest::newRow("deleted by the map") << liberation << u"context.map"_s << 0x7E << u"nothing"_s;
+    QTest::newRow("unknown") << greek << QString() << 0x63 << u"unknown code 99"_s;
+}
+
+void TestFontMap::accessibleNames()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, map);
+    QFETCH(int, code);
+    QFETCH(QString, name);
+
+    QTemporaryDir maps;
+    if (!map.isEmpty())
+        QVERIFY(install(maps.path(), family, map, u".map"_s));
+    QCOMPARE(MeaningText::accessibleName(FontMap::build(family, maps.path()), uchar(code)), name);
+}
+
+QTEST_GUILESS_MAIN(TestFontMap)
+#include "tst_fontmap.moc"
