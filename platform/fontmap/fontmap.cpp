@@ -69,15 +69,15 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
     for (const QString& path : mapPaths(family, mapsFolder)) {
         if (!QFileInfo::exists(path))
             continue;
-        const UserMap user = UserMap::load(path);
-        map.m_mapFile = user.fileName();
-        map.m_mapError = user.error();
-        const auto readings = user.readAll();
+        const UserMap::Result user = UserMap::readInChild(path);
+        map.m_mapFile = user.fileName;
+        map.m_mapError = user.error;
         for (int code = 0; code < 256; ++code) {
-            if (!readings[code])
+            const auto& reading = user.readings[code];
+            if (!reading)
                 continue;
-            map.m_meanings[code] = {readings[code]->text, Source::UserMap, user.fileName(),
-                                    readings[code]->otherForms};
+            map.m_meanings[code] = {reading->text, Source::UserMap, user.fileName,
+                                    reading->otherForms};
         }
         break; // a source that fails does not hand over to the compiled one
     }

@@ -1,10 +1,17 @@
 #include "usermap.h"
 
+#include <QDataStream>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
 #include <teckit/TECkit_Compiler.h>
 #include <teckit/TECkit_Engine.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -254,17 +261,150 @@ std::array<std::optional<UserMap::Reading>, 256> UserMap::readAll() const
             {u"at the start of a word"_s, within(uchar(code), false, true, false)},
             {u"alone"_s, alone ? std::optional<QString>(fromPoints(*alone)) : std::nullopt},
         };
-        for (const auto& [where, text] : forms) {
+        for (const auto& form : forms) {
+            const std::optional<QString>& text = form.second;
             if (!text || *text == reading.text)
                 continue;
             auto same = std::find_if(reading.otherForms.begin(), reading.otherForms.end(),
-                                     [&](const OtherForm& form) { return form.text == *text; });
+                                     [&](const OtherForm& other) { return other.text == *text; });
             if (same != reading.otherForms.end())
-                same->where += u", "_s + where;
+                same->where += u", "_s + form.first;
             else
-                reading.otherForms.append({where, *text});
+                reading.otherForms.append({form.first, *text});
         }
         readings[code] = std::move(reading);
     }
     return readings;
+}
+
+namespace {
+
+QByteArray serialized(const UserMap& map)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << map.error();
+    const auto readings = map.readAll();
+    for (const auto& reading : readings) {
+        out << reading.has_value();
+        if (!reading)
+            continue;
+        out << reading->text << qint32(reading->otherForms.size());
+        for (const UserMap::OtherForm& form : reading->otherForms)
+            out << form.where << form.text;
+    }
+    return data;
+}
+
+bool deserialize(const QByteArray& data, UserMap::Result& result)
+{
+    QDataStream in(data);
+    in >> result.error;
+    for (auto& reading : result.readings) {
+        bool present = false;
+        in >> present;
+        if (!present)
+            continue;
+        UserMap::Reading value;
+        qint32 forms = 0;
+        in >> value.text >> forms;
+        for (qint32 i = 0; i < forms && in.status() == QDataStream::Ok; ++i) {
+            UserMap::OtherForm form;
+            in >> form.where >> form.text;
+            value.otherForms.append(form);
+        }
+        reading = std::move(value);
+    }
+    return in.status() == QDataStream::Ok && in.atEnd();
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, at, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Reads the child's answer until it closes the pipe; false past the deadline.
+bool readAnswer(int fd, QByteArray& data, const QDeadlineTimer& deadline)
+{
+    char buffer[65536];
+    while (true) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, int(qMin<qint64>(deadline.remainingTime(), 1000)));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            if (deadline.hasExpired())
+                return false;
+            continue;
+        }
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return true;
+        data.append(buffer, got);
+    }
+}
+
+} // namespace
+
+UserMap::Result UserMap::readInChild(const QString& path, int deadlineMs)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QFileInfo(path).fileName(), u"cannot be read: "_s + file.errorString(), {}};
+    return readInChild(file.readAll(), path.endsWith(u".map"_s), QFileInfo(path).fileName(),
+                       deadlineMs);
+}
+
+UserMap::Result UserMap::readInChild(const QByteArray& data, bool source, const QString& fileName,
+                                     int deadlineMs)
+{
+    Result result{fileName, {}, {}};
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        result.error = u"cannot be read: no pipe for TECkit's process"_s;
+        return result;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Only TECkit and plain Qt Core values here, and _exit: nothing of
+        // the parent's (its threads, its atexit handlers) runs in the child.
+        ::close(fds[0]);
+        const UserMap map = source ? fromSource(data, fileName) : fromCompiled(data, fileName);
+        ::_exit(writeAll(fds[1], serialized(map)) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (child < 0) {
+        ::close(fds[0]);
+        result.error = u"cannot be read: no process for TECkit"_s;
+        return result;
+    }
+    QByteArray answer;
+    const bool inTime = readAnswer(fds[0], answer, QDeadlineTimer(deadlineMs));
+    ::close(fds[0]);
+    if (!inTime)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!inTime) {
+        result.error = u"TECkit did not finish reading it in %1 s"_s.arg(deadlineMs / 1000.0);
+    } else if (WIFSIGNALED(status)) {
+        result.error = u"TECkit crashed on it (signal %1)"_s.arg(WTERMSIG(status));
+    } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !deserialize(answer, result)) {
+        result = {fileName, u"TECkit's process gave no answer"_s, {}};
+    }
+    return result;
 }

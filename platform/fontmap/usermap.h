@@ -59,6 +59,21 @@ public:
     // Every code's reading; none for a code the map leaves to the font.
     std::array<std::optional<Reading>, 256> readAll() const;
 
+    // A map file loaded and read in a child process. TECkit's compiler
+    // crashes on some malformed sources (a segmentation fault in
+    // Compiler::SetMinMax, found by fuzzing), and a user's file must not take
+    // the program with it: a child that dies, or takes longer than the
+    // deadline, leaves an error and no readings.
+    struct Result {
+        QString fileName;
+        QString error;
+        std::array<std::optional<Reading>, 256> readings;
+    };
+    static Result readInChild(const QString& path, int deadlineMs = 5000);
+    // The same for a map in memory, a source or a compiled table.
+    static Result readInChild(const QByteArray& data, bool source, const QString& fileName,
+                              int deadlineMs = 5000);
+
 private:
     struct Converter;
 

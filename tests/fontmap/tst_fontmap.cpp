@@ -90,6 +90,7 @@ private Q_SLOTS:
     void userMaps();
     void mapErrors_data();
     void mapErrors();
+    void crashingMapIsContained();
 
     void keptUntilAFileChanges_data();
     void keptUntilAFileChanges();
@@ -374,6 +375,23 @@ void TestFontMap::mapErrors()
     const auto decided = std::count_if(readings.begin(), readings.end(),
                                        [](const auto& reading) { return reading.has_value(); });
     QCOMPARE(decided, error.isEmpty() ? 1 : 0);
+}
+
+// TECkit's compiler dies of a segmentation fault on this source (found by
+// fuzz_usermap); the map is read in a child process, so the program lives on
+// and the codes go to the font. Under AddressSanitizer the child exits with an
+// error instead of dying of its signal.
+void TestFontMap::crashingMapIsContained()
+{
+    QTemporaryDir maps;
+    QVERIFY(install(maps.path(), urwSymbol, u"crashes-teckit.map"_s, u".map"_s));
+    const FontMap map = FontMap::build(urwSymbol, maps.path());
+    QVERIFY2(map.mapError() == u"TECkit crashed on it (signal 11)"_s ||
+                 map.mapError() == u"TECkit's process gave no answer"_s,
+             qPrintable(map.mapError()));
+    QCOMPARE(map.mapFile(), urwSymbol + u".map"_s);
+    QCOMPARE(map.meaning(0x61).source, Source::GlyphNames);
+    QCOMPARE(map.meaning(0x61).text, chars({0x03B1}));
 }
 
 void TestFontMap::keptUntilAFileChanges_data()
