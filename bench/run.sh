@@ -12,9 +12,10 @@
 # and, for comparison, read from the clipboard as before the poke), then the
 # load (10 000 exports against the test peer and 1 000 against the companion
 # with LibreOffice Writer, with the memory of the processes) and the phrase of
-# a megabyte (paste, export, typing right to left for two minutes at most).
-# Each run has a session bus of its own, so that no word processor of the
-# user's answers.
+# a megabyte (paste, export, typing right to left for two minutes at most),
+# and last the font maps (each family's map built 50 times, without and with
+# a user map, and handed out again from the cache). Each run has a session
+# bus of its own, so that no word processor of the user's answers.
 # Usage: bench/run.sh [build folder, default build-bench]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DORVALIS_B
 # The tests are configured for the export's word processor stand-in only.
 cmake --build "$build" -j"$(nproc)" \
     --target bench_startup bench_frame bench_keyboard bench_export bench_companion bench_load bench_bigphrase \
+    bench_fontmap \
     orvalis_test_peer word \
     >/dev/null
 export XDG_CONFIG_HOME=$(mktemp -d)
@@ -56,3 +58,7 @@ screen "$build/bench/bench_companion" "$build/libexec/orvalis/word" 100 clipboar
 screen "$build/bench/bench_load" peer 10000
 screen "$build/bench/bench_load" companion "$build/libexec/orvalis/word" 1000
 screen "$build/bench/bench_bigphrase" 1048576 120
+# fonts-wine's symbol fonts through the font map tests' own fontconfig file.
+FONTCONFIG_FILE="$PWD/$build/tests/fontmap/fonts.conf" ORVALIS_BENCH_MAP=tests/fixtures/maps/context.map \
+    "$build/bench/bench_fontmap" 50 "Standard Symbols PS" D050000L "Liberation Serif" \
+    Wingdings "Orvalis Test Latin Names"
