@@ -45,9 +45,13 @@ std::shared_ptr<const FontMap> FontMaps::forFamily(const QString& family)
     if (it != m_entries.constEnd() && it->stamp == stampFor(family, it->map->fontFile()))
         return it->map;
 
+    // A new font file under the same broken map is no news to the user.
+    const bool reported = it != m_entries.constEnd() && !it->map->mapError().isEmpty();
+    const QList<QString> oldMaps = reported ? it->stamp.mid(1) : QList<QString>();
     auto map = std::make_shared<const FontMap>(FontMap::build(family, m_mapsFolder));
-    m_entries.insert(family, {map, stampFor(family, map->fontFile())});
-    if (!map->mapError().isEmpty())
+    const QList<QString> stamp = stampFor(family, map->fontFile());
+    m_entries.insert(family, {map, stamp});
+    if (!map->mapError().isEmpty() && (!reported || oldMaps != stamp.mid(1)))
         Q_EMIT mapFailed(family, map->mapFile(), map->mapError());
     return map;
 }

@@ -13,7 +13,9 @@
 // checked at every request, which costs three stat calls). A map file that
 // does not compile is reported once per change of the file, through
 // mapFailed, for the window to show without blocking; its message stays in
-// the map for the tooltips.
+// the map for the tooltips. fontconfig is asked once per build: a family
+// installed while a map of it is kept is seen once one of its files changes
+// or the program starts again.
 class FontMaps : public QObject {
     Q_OBJECT
 

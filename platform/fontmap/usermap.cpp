@@ -381,6 +381,12 @@ UserMap::Result UserMap::readInChild(const QByteArray& data, bool source, const 
     if (child == 0) {
         // Only TECkit and plain Qt Core values here, and _exit: nothing of
         // the parent's (its threads, its atexit handlers) runs in the child.
+        // A crash is the child's plain death by its signal, even where a
+        // sanitizer or a crash reporter has a handler for it.
+        struct sigaction plain = {};
+        plain.sa_handler = SIG_DFL;
+        for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+            ::sigaction(signal, &plain, nullptr);
         ::close(fds[0]);
         const UserMap map = source ? fromSource(data, fileName) : fromCompiled(data, fileName);
         ::_exit(writeAll(fds[1], serialized(map)) ? 0 : 1);

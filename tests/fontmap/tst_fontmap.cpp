@@ -241,7 +241,8 @@ void TestFontMap::blankAndZeroWidthGlyphs()
     QFETCH(bool, blank);
     QFETCH(bool, zeroWidth);
 
-    const FontFace::Glyph& glyph = FontMap::build(family, {}).glyph(uchar(code));
+    const FontMap map = FontMap::build(family, {});
+    const FontFace::Glyph& glyph = map.glyph(uchar(code));
     QCOMPARE(glyph.index != 0, hasGlyph);
     QCOMPARE(glyph.blank, blank);
     QCOMPARE(glyph.zeroWidth, zeroWidth);
@@ -379,16 +380,13 @@ void TestFontMap::mapErrors()
 
 // TECkit's compiler dies of a segmentation fault on this source (found by
 // fuzz_usermap); the map is read in a child process, so the program lives on
-// and the codes go to the font. Under AddressSanitizer the child exits with an
-// error instead of dying of its signal.
+// and the codes go to the font.
 void TestFontMap::crashingMapIsContained()
 {
     QTemporaryDir maps;
     QVERIFY(install(maps.path(), urwSymbol, u"crashes-teckit.map"_s, u".map"_s));
     const FontMap map = FontMap::build(urwSymbol, maps.path());
-    QVERIFY2(map.mapError() == u"TECkit crashed on it (signal 11)"_s ||
-                 map.mapError() == u"TECkit's process gave no answer"_s,
-             qPrintable(map.mapError()));
+    QCOMPARE(map.mapError(), u"TECkit crashed on it (signal 11)"_s);
     QCOMPARE(map.mapFile(), urwSymbol + u".map"_s);
     QCOMPARE(map.meaning(0x61).source, Source::GlyphNames);
     QCOMPARE(map.meaning(0x61).text, chars({0x03B1}));

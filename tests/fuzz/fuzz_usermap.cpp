@@ -54,11 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray source(reinterpret_cast<const char*>(data), qsizetype(size));
     const UserMap::Result child = UserMap::readInChild(source, true, QStringLiteral("fuzz.map"));
-    // Under AddressSanitizer a crashed child exits with an error instead of
-    // dying of its signal, and so gives no answer.
     if (child.error.startsWith(QStringLiteral("TECkit crashed")) ||
-        child.error.startsWith(QStringLiteral("TECkit did not finish")) ||
-        child.error.startsWith(QStringLiteral("TECkit's process gave no answer"))) {
+        child.error.startsWith(QStringLiteral("TECkit did not finish"))) {
         check(std::none_of(child.readings.begin(), child.readings.end(),
                            [](const auto& reading) { return reading.has_value(); }),
               "a crashed map decides nothing");
