@@ -31,8 +31,8 @@ namespace {
 // Bytes and the space; TECkit's '#' (the end of the text) is the end of the
 // buffer.
 constexpr char Space = 0x20;
-// Enough context letters to find one whose output cannot slide against any
-// code's; more only cost time on maps without letters.
+// Enough context letters to find one that keeps its form around any code;
+// more only cost time on maps without letters.
 constexpr int ContextLetters = 4;
 
 void collectError(void* user, const char* message, const char* param, UInt32 line)
@@ -224,9 +224,16 @@ std::array<std::optional<UserMap::Reading>, 256> UserMap::readAll() const
 
     // The code's text between prefix and suffix, with the neighbours' own
     // output cut off; the first context that cuts uniquely wins.
+    // The code's text between prefix and suffix, with the neighbours' own
+    // output cut off. Each context letter gives one code point alone, so
+    // where the neighbours give one each around the code too, the cut goes
+    // by position: first where the neighbours kept their form (which no
+    // output of the code can fake), then where one changed it (a sigma
+    // before the code). Otherwise a cut by content that fits one way only.
     const auto within = [&](uchar code, bool before, bool after,
                             bool space) -> std::optional<QString> {
-        std::optional<std::u32string> fallback;
+        std::optional<std::u32string> byPosition;
+        std::optional<Cut> byContent;
         for (uchar context : contexts) {
             QByteArray prefix = before ? bytesOf({context}) : QByteArray();
             QByteArray suffix = after ? bytesOf({context}) : QByteArray();
@@ -236,14 +243,25 @@ std::array<std::optional<UserMap::Reading>, 256> UserMap::readAll() const
             const auto base = convert(prefix + suffix);
             if (!full || !base)
                 continue;
+            const std::size_t head = prefix.size();
+            const std::size_t tail = suffix.size();
+            if (base->size() == head + tail && full->size() >= head + tail) {
+                const std::u32string middle = full->substr(head, full->size() - head - tail);
+                if (full->compare(0, head, *base, 0, head) == 0 &&
+                    full->compare(full->size() - tail, tail, *base, head, tail) == 0)
+                    return fromPoints(middle);
+                if (!byPosition)
+                    byPosition = middle;
+                continue;
+            }
             const std::optional<Cut> found = cut(*full, *base);
-            if (found && found->unique)
-                return fromPoints(found->middle);
-            if (found && !fallback)
-                fallback = found->middle;
+            if (found && (!byContent || (found->unique && !byContent->unique)))
+                byContent = found;
         }
-        if (fallback)
-            return fromPoints(*fallback);
+        if (byPosition)
+            return fromPoints(*byPosition);
+        if (byContent)
+            return fromPoints(byContent->middle);
         return std::nullopt;
     };
 

@@ -17,14 +17,17 @@
 //
 // What a code means in a map is context-dependent (a final sigma rule gives
 // 's' another form at a word's end), so a code's own meaning is read inside
-// a word: the code is converted between two copies of a context letter, a
-// byte that the map turns into a single letter, and the letters' own output,
-// found by converting the two letters without the code between them, is cut
-// off both ends. The cut must be the only one that fits: where the code's
-// output could slide against the letters' (its text begins with the letter
-// that follows it, say), the next context letter is tried. The code's other
-// forms (alone, at the start or end of a word, before a space) are read the
-// same way and kept where they differ from the meaning inside a word.
+// a word: the code is converted between two copies of a context letter (a
+// byte that the map turns into a single letter alone; 'a' to 'z' first), and
+// the letters' output is cut off both ends by position, one code point each,
+// preferring a context letter whose output around the code is what it is
+// without the code between (so that a code whose text begins or ends like
+// its neighbour's cannot slide against it). A map whose letters give more
+// than one code point is cut by content where only one cut fits. The code's
+// other forms (at the end of a word, before a space, at the start of a
+// word, alone) are read the same way and kept where they differ from the
+// meaning inside a word. A map without a single-letter byte is read code by
+// code alone.
 class UserMap {
 public:
     struct OtherForm {

@@ -278,6 +278,9 @@ void TestFontMap::userMaps_data()
         << liberation << context << 0x73 << chars({0x03C3}) << Source::UserMap
         << u"Liberation Serif.map"_s
         << u"at the end of a word, before a space, alone: "_s + chars({0x03C2});
+    QTest::newRow("a meaning that could slide against an alpha beside it is cut where it fits")
+        << liberation << context << 0x78 << chars({0x03B2, 0x03B1}) << Source::UserMap
+        << u"Liberation Serif.map"_s << QString();
     QTest::newRow("an accent alone is the combining mark")
         << liberation << context << 0x27 << chars({0x0301}) << Source::UserMap
         << u"Liberation Serif.map"_s << QString();
