@@ -28,8 +28,8 @@ struct UserMap::Converter {
 
 namespace {
 
-// Bytes and the space; TECkit's '#' (the end of the text) is the end of the
-// buffer.
+// The word separator of the "before a space" form; a map's '#' (the end of
+// the text) is the end of the buffer converted.
 constexpr char Space = 0x20;
 // Enough context letters to find one that keeps its form around any code;
 // more only cost time on maps without letters.
