@@ -8,14 +8,18 @@ set -euo pipefail
 # The word processor companion builds against LibreOffice's UNO SDK, drives
 # LibreOffice Writer and asks fontconfig what a font name stands for. Qt's
 # Wayland plugin lets the program run as a native window on a Wayland desktop.
+# The font map layer reads fonts with FreeType and fontconfig, user maps with
+# TECkit and Unicode names with ICU, and its glyph name tables come from
+# fontTools at build time.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libfontconfig-dev qt6-wayland
+          libfreetype-dev libteckit-dev libicu-dev python3-fonttools
           fonts-liberation fonts-urw-base35 libreoffice-writer libreoffice-dev)
 for extra in "$@"; do
     case "$extra" in
         # A window manager and X's small tools for the office window tests; a
         # Wayland compositor with its X bridge, Writer's native Wayland (gtk3)
-        # plugin and the Wayland clipboard tools, for the Wayland tests.
+        # plugin and the Wayland clipboard tools, for the Wayland tests;
         # fonts-wine's (3,0) symbol fonts for the font map tests.
         test) packages+=(xvfb xauth xdotool dbus x11-utils openbox
                          weston xwayland libreoffice-gtk3 wl-clipboard wayland-utils
