@@ -72,6 +72,7 @@ private Q_SLOTS:
     void refusedCommandsLeaveTheDocumentAlone();
     void anExportAfterTheOfficeWentAway_data();
     void anExportAfterTheOfficeWentAway();
+    void exportsQueuedWhileTheOfficeStartsPasteTheirOwnPhrases();
     void aSecondCompanionLeavesTheFirst();
     void stoppingSaysGoodbyeAndLeavesTheOffice();
 
@@ -239,6 +240,32 @@ void TestCompanion::anExportAfterTheOfficeWentAway()
     const QStringList done{u"done"_s, u"done"_s, u"done"_s};
     QCOMPARE(exportPhrase(m_conversation, u"ez"_s), done);
     QCOMPARE(m_word.state(), QProcess::Running);
+    QVERIFY(reachOffice());
+    QCOMPARE(document(), u"{ez}|"_s);
+}
+
+// Two exports sent at once while the office is still to be started, each
+// with its phrase poked as the program sends it: each paste takes its own,
+// in order, and neither reads the clipboard, which holds something else.
+void TestCompanion::exportsQueuedWhileTheOfficeStartsPasteTheirOwnPhrases()
+{
+    QVERIFY(m_conversation != 0);
+    probe::kill(probe::officeProcesses(m_profile.path()));
+    m_office.disconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(probe::officeProcesses(m_profile.path()).isEmpty(), 30000);
+
+    QGuiApplication::clipboard()->setText(u"not this"_s);
+    const QVariant conversation = QVariant::fromValue(m_conversation);
+    QList<QDBusPendingCall> calls;
+    for (const QByteArray& phrase : {QByteArray("e"), QByteArray("z")}) {
+        calls << call(u"Poke"_s, {conversation, u"Clipboard"_s,
+                                  u"text/plain;charset=windows-1252"_s, phrase});
+        for (const QByteArray& command :
+             {fontCommand(exportFont), QByteArray("[EditPaste]"), fontCommand(wordProcessorFont)})
+            calls << call(u"Execute"_s, {conversation, command + '\0'});
+    }
+    for (const QDBusPendingCall& pending : std::as_const(calls))
+        QCOMPARE(outcome(pending), u"done"_s);
     QVERIFY(reachOffice());
     QCOMPARE(document(), u"{ez}|"_s);
 }
