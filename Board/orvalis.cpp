@@ -9,10 +9,12 @@
 #include "exportcommands.h"
 #include "extendform.h"
 #include "fontdialog.h"
+#include "fontmaps.h"
 #include "fontpages.h"
 #include "helpengine.h"
 #include "keybutton.h"
 #include "keyrouter.h"
+#include "meaningtext.h"
 #include "messagedlg.h"
 #include "mouserouter.h"
 #include "numbers.h"
@@ -27,9 +29,11 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <utility>
 
@@ -83,7 +87,7 @@ TOrvalis::TOrvalis(QWidget* parent)
                               Qt::WindowCloseButtonHint),
       ui(new Ui::Orvalis), DdeClientConv1(new DdeClientConv(QStringLiteral("Winword"), this)),
       m_keyRouter(new KeyRouter(this)), m_mouseRouter(new MouseRouter(this)),
-      m_help(new HelpEngine(this))
+      m_help(new HelpEngine(this)), m_fontMaps(new FontMaps(FontMaps::defaultMapsFolder(), this))
 {
     ui->setupUi(this);
     // Alt+letter must reach the bar's own items, which a global menu bar
@@ -175,6 +179,7 @@ void TOrvalis::setUpTabOrder()
 
 void TOrvalis::connectControls()
 {
+    connect(m_fontMaps, &FontMaps::mapFailed, this, &TOrvalis::reportMapFailure);
     Controls::onClick(ui->Upper, [this] { UpperClick(); });
     Controls::onClick(ui->Lower, [this] { LowerClick(); });
     Controls::onClick(ui->RightToLeftCheckBox, [this] { RightToLeftCheckBoxClick(); });
@@ -243,6 +248,7 @@ void TOrvalis::setAuxiliaryWindows(TAboutBox* about, TExtendForm* extend)
     if (!m_extendForm)
         return;
     m_extendForm->setExportFontName([this] { return m_exportFont.name(); });
+    m_extendForm->setFontMaps(m_fontMaps);
     m_extendForm->setAddToPhrase(
         [this](uchar code) { AddToPhrase(ui->Upper, ui->RightToLeftCheckBox, code, code); });
 }
@@ -366,6 +372,62 @@ void TOrvalis::relabel(bool upper)
             m_keys[spec.number - 1]->setText(
                 keyCaption(upper ? spec.shifted : spec.unshifted, page));
     }
+    meaningsDue();
+}
+
+// The keys' meanings follow their faces once the events in hand are done:
+// several relabels in a row (a font change relabels as well) make one
+// update, and the first one, at start-up, comes after the first paint.
+void TOrvalis::meaningsDue()
+{
+    if (m_meaningsDue)
+        return;
+    m_meaningsDue = true;
+    if (!m_meaningsHeld)
+        QTimer::singleShot(0, this, &TOrvalis::showMeanings);
+}
+
+// The first repaint of the whole window puts its first picture out.
+bool TOrvalis::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::UpdateRequest && m_meaningsHeld) {
+        m_meaningsHeld = false;
+        if (m_meaningsDue)
+            QTimer::singleShot(0, this, &TOrvalis::showMeanings);
+    }
+    return handled;
+}
+
+void TOrvalis::showMeanings()
+{
+    m_meaningsDue = false;
+    const std::shared_ptr<const FontMap> map = m_fontMaps->forFamily(m_exportFont.name());
+    const bool upper = ui->Upper->isChecked();
+    for (const KeySpec& spec : keyTable()) {
+        if (spec.kind != KeyKind::Character)
+            continue;
+        const uchar code = upper ? spec.shifted : spec.unshifted;
+        KeyButton* key = m_keys[spec.number - 1];
+        key->setToolTip(MeaningText::toolTip(*map, code));
+        key->setAccessibleName(MeaningText::accessibleName(*map, code));
+        key->setAccessibleDescription(MeaningText::accessibleDescription(*map, code));
+    }
+}
+
+// Said once for each change of the file, and without stopping the user:
+// the file's codes take their meanings from the font meanwhile, and the
+// keys' tooltips keep the message.
+void TOrvalis::reportMapFailure(const QString& family, const QString& mapFile,
+                                const QString& message)
+{
+    auto* box = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Orvalis"),
+        QStringLiteral("Your map %1 for \"%2\" cannot be used: %3").arg(mapFile, family, message),
+        QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void TOrvalis::UpperClick()

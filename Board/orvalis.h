@@ -24,6 +24,8 @@
 #include <array>
 #include <functional>
 
+class FontMaps;
+
 namespace Ui {
 class Orvalis;
 }
@@ -102,6 +104,12 @@ public:
     void HelpClick();
     void SpeedButton8Click();
 
+    // What each code means, for the keys' tooltips and accessible names.
+    FontMaps* fontMaps() const { return m_fontMaps; }
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void createKeys();
     void setUpTabOrder();
@@ -111,6 +119,9 @@ private:
     void relabel(bool upper);
     void switchToUpper();
     void switchToLower();
+    void meaningsDue();
+    void showMeanings();
+    void reportMapFailure(const QString& family, const QString& mapFile, const QString& message);
     void fillFontBar();
     void setMemoPointSize(int points);
     void makeAuxiliaryWindowsAfterPaint();
@@ -128,5 +139,10 @@ private:
     HelpEngine* m_help;
     TAboutBox* m_aboutBox = nullptr;
     TExtendForm* m_extendForm = nullptr;
+    FontMaps* m_fontMaps;
+    bool m_meaningsDue = false;
+    // Until the window's first picture is out: nothing of the meanings shows
+    // in it, and reading the font's names for them would hold it up.
+    bool m_meaningsHeld = true;
     std::function<void()> m_makeAuxiliaryWindows;
 };

@@ -1,5 +1,8 @@
 #include "codemodel.h"
 
+#include "fontmap.h"
+#include "meaningtext.h"
+
 CodeModel::CodeModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void CodeModel::setPage(const CodePage& page)
@@ -8,6 +11,15 @@ void CodeModel::setPage(const CodePage& page)
         return;
     m_page = page;
     Q_EMIT dataChanged(index(1), index(CodeCount - 1), {Qt::DisplayRole});
+}
+
+void CodeModel::setMap(std::shared_ptr<const FontMap> map)
+{
+    if (map == m_map)
+        return;
+    m_map = std::move(map);
+    Q_EMIT dataChanged(index(0), index(CodeCount - 1),
+                       {Qt::ToolTipRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole});
 }
 
 int CodeModel::rowCount(const QModelIndex& parent) const
@@ -24,6 +36,12 @@ QVariant CodeModel::data(const QModelIndex& index, int role) const
         return index.row() == 0 ? QString() : QString(m_page.toChar(uchar(index.row())));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    case Qt::ToolTipRole:
+        return m_map ? MeaningText::toolTip(*m_map, uchar(index.row())) : QVariant();
+    case Qt::AccessibleTextRole:
+        return m_map ? MeaningText::accessibleName(*m_map, uchar(index.row())) : QVariant();
+    case Qt::AccessibleDescriptionRole:
+        return m_map ? MeaningText::accessibleDescription(*m_map, uchar(index.row())) : QVariant();
     default:
         return {};
     }

@@ -1,7 +1,9 @@
 #include "extendform.h"
 
 #include "activation.h"
+#include "codemodel.h"
 #include "designfonts.h"
+#include "fontmaps.h"
 #include "ui_extendform.h"
 
 TExtendForm::TExtendForm(QWidget* parent)
@@ -41,6 +43,7 @@ void TExtendForm::FormActivate()
     listFont.setFamily(name);
     ui->ExtendedListBox->setFont(listFont);
     ui->ExtendedListBox->showCodes(name);
+    ui->ExtendedListBox->codeModel()->setMap(m_fontMaps ? m_fontMaps->forFamily(name) : nullptr);
     QFont previewFont = ui->ExtendedPanel->font();
     previewFont.setFamily(name);
     ui->ExtendedPanel->setFont(previewFont);

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class FontMaps;
+
 namespace Ui {
 class TExtendForm;
 }
@@ -20,6 +22,8 @@ public:
     ~TExtendForm() override;
 
     void setExportFontName(std::function<QString()> name) { m_exportFontName = std::move(name); }
+    // Where the codes' meanings come from; none: the codes say nothing of them.
+    void setFontMaps(FontMaps* maps) { m_fontMaps = maps; }
     // The code goes in as both the shifted and the unshifted character.
     void setAddToPhrase(std::function<void(uchar code)> add) { m_addToPhrase = std::move(add); }
 
@@ -35,5 +39,6 @@ private:
 
     Ui::TExtendForm* ui;
     std::function<QString()> m_exportFontName;
+    FontMaps* m_fontMaps = nullptr;
     std::function<void(uchar)> m_addToPhrase;
 };

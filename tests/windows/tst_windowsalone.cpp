@@ -5,9 +5,11 @@
 #include "codelist.h"
 #include "errorbox.h"
 #include "extendform.h"
+#include "fontmaps.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +20,9 @@ private Q_SLOTS:
     void aboutBoxHasItsPictures();
     void extendedWindowSendsACode();
     void captionsNameTheProjectVersion();
+
+private:
+    QTemporaryDir m_noMaps;
 };
 
 void TestWindowsAlone::aboutBoxHasItsPictures()
@@ -35,17 +40,21 @@ void TestWindowsAlone::extendedWindowSendsACode()
     int sent = -1;
     form.setExportFontName([] { return u"Liberation Serif"_s; });
     form.setAddToPhrase([&sent](uchar code) { sent = code; });
+    FontMaps maps(m_noMaps.path());
+    form.setFontMaps(&maps);
     form.FormActivate();
     auto* list = form.findChild<CodeList*>(u"ExtendedListBox"_s);
     QCOMPARE(list->model()->rowCount(), 256);
-    QCOMPARE(form.findChild<QWidget*>(u"AsciiValPanelNum"_s)->property("text").toString(),
-             u"65"_s);
+    QCOMPARE(form.findChild<QWidget*>(u"AsciiValPanelNum"_s)->property("text").toString(), u"65"_s);
     list->setCurrentIndex(list->codeIndex(0xE9));
     form.ExtendedListBoxMouseDown();
     QCOMPARE(form.findChild<QWidget*>(u"AsciiValPanelNum"_s)->property("text").toString(),
              u"233"_s);
     form.ExtendedListBoxDblClick();
     QCOMPARE(sent, 0xE9);
+    // Each code says what it means in the export font.
+    QCOMPARE(list->codeIndex(0xE9).data(Qt::AccessibleTextRole).toString(),
+             u"LATIN SMALL LETTER E WITH ACUTE"_s);
 }
 
 // The captions are written out as the program has always shown them; they

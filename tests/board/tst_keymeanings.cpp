@@ -1,0 +1,139 @@
+// What the character keys mean, as their tooltips and accessible names say
+// it: from the export font's glyph names, presumed from Latin names, or from
+// the user's own map, which wins.
+#include "keybutton.h"
+#include "mainwindow.h"
+#include "orvalis.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Key 30 types 'a', and 'A' in the upper layout.
+constexpr int KeyA = 30;
+
+} // namespace
+
+class TestKeyMeanings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void keysSayWhatTheyType_data();
+    void keysSayWhatTheyType();
+    void aMapThatFailsIsSaidOnceAndTheFontDecides();
+
+private:
+    void writeMap(const QString& family, const QByteArray& text);
+    void start(const QString& family);
+    KeyButton* key(int number) const { return m_main->key(number); }
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_data;
+    std::unique_ptr<TOrvalis> m_main;
+};
+
+void TestKeyMeanings::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
+    QVERIFY(QDir(m_data.path()).mkpath(u"orvalis/maps"_s));
+}
+
+void TestKeyMeanings::cleanup()
+{
+    m_main.reset();
+    for (const QString& map : QDir(m_data.filePath(u"orvalis/maps"_s)).entryList(QDir::Files))
+        QFile::remove(m_data.filePath(u"orvalis/maps/"_s + map));
+}
+
+void TestKeyMeanings::writeMap(const QString& family, const QByteArray& text)
+{
+    QFile map(m_data.filePath(u"orvalis/maps/%1.map"_s.arg(family)));
+    QVERIFY(map.open(QIODevice::WriteOnly));
+    map.write(text);
+}
+
+void TestKeyMeanings::start(const QString& family)
+{
+    StoredSettings settings;
+    settings.exportFontName = family;
+    m_main = showMainWindow(settings);
+}
+
+void TestKeyMeanings::keysSayWhatTheyType_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QByteArray>("map");
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("toolTipHas");
+
+    const QByteArray alef = "EncodingName \"Test\"\npass(Byte_Unicode)\n0x61 <> U+05D0\n";
+    QTest::newRow("a symbol font's glyph names")
+        << u"Standard Symbols PS"_s << QByteArray() << false << u"GREEK SMALL LETTER ALPHA"_s
+        << QStringList{u"97"_s, u"0x61"_s, u"U+03B1"_s, u"the font's glyph names"_s};
+    QTest::newRow("the upper layout's code")
+        << u"Standard Symbols PS"_s << QByteArray() << true << u"GREEK CAPITAL LETTER ALPHA"_s
+        << QStringList{u"65"_s, u"0x41"_s, u"U+0391"_s};
+    QTest::newRow("an ordinary font is presumed Latin")
+        << u"Liberation Serif"_s << QByteArray() << false << u"LATIN SMALL LETTER A"_s
+        << QStringList{u"presumed from the font's Latin names"_s};
+    QTest::newRow("the user's map wins over the font's names")
+        << u"Standard Symbols PS"_s << alef << false << u"HEBREW LETTER ALEF"_s
+        << QStringList{u"U+05D0"_s, u"your map Standard Symbols PS.map"_s};
+    QTest::newRow("the user's map gives a Latin font its meaning")
+        << u"Liberation Serif"_s << alef << false << u"HEBREW LETTER ALEF"_s
+        << QStringList{u"your map Liberation Serif.map"_s};
+    QTest::newRow("codes the map leaves alone keep the font's meaning")
+        << u"Standard Symbols PS"_s << alef << true << u"GREEK CAPITAL LETTER ALPHA"_s
+        << QStringList{u"the font's glyph names"_s};
+}
+
+void TestKeyMeanings::keysSayWhatTheyType()
+{
+    QFETCH(QString, family);
+    QFETCH(QByteArray, map);
+    QFETCH(bool, upper);
+    QFETCH(QString, name);
+    QFETCH(QStringList, toolTipHas);
+    if (!map.isEmpty())
+        writeMap(family, map);
+    start(family);
+    if (upper)
+        m_main->findChild<QRadioButton*>(u"Upper"_s)->click();
+    QTRY_COMPARE(key(KeyA)->accessibleName(), name);
+    for (const QString& part : std::as_const(toolTipHas))
+        QVERIFY2(key(KeyA)->toolTip().contains(part), qPrintable(key(KeyA)->toolTip()));
+    QVERIFY(!key(KeyA)->accessibleDescription().isEmpty());
+}
+
+void TestKeyMeanings::aMapThatFailsIsSaidOnceAndTheFontDecides()
+{
+    writeMap(u"Standard Symbols PS"_s,
+             "EncodingName \"Test\"\npass(Byte_Unicode)\n0x61 <> nonsense\n");
+    start(u"Standard Symbols PS"_s);
+    QTRY_COMPARE(key(KeyA)->accessibleName(), u"GREEK SMALL LETTER ALPHA"_s);
+    QVERIFY2(key(KeyA)->toolTip().contains(u"cannot be used"_s), qPrintable(key(KeyA)->toolTip()));
+    const auto notices = [this] {
+        return m_main->findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    QTRY_COMPARE(notices().size(), 1);
+    QVERIFY(!notices().first()->isModal());
+    QVERIFY(notices().first()->text().contains(u"line 3"_s));
+    // Another relabel, with nothing changed on disk, says nothing more.
+    m_main->findChild<QRadioButton*>(u"Upper"_s)->click();
+    QTRY_COMPARE(key(KeyA)->accessibleName(), u"GREEK CAPITAL LETTER ALPHA"_s);
+    QCOMPARE(notices().size(), 1);
+}
+
+QTEST_MAIN(TestKeyMeanings)
+#include "tst_keymeanings.moc"
