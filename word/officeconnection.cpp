@@ -41,7 +41,7 @@ private:
     std::shared_ptr<std::atomic_bool> m_lost;
 };
 
-constexpr int connectIntervalMs = 100;
+constexpr int ConnectIntervalMs = 100;
 
 // Where osl puts a pipe of ours, whatever TMPDIR says.
 QByteArray pipeSocketPath(const QString& pipe)
@@ -137,7 +137,7 @@ bool OfficeConnection::open()
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < m_options.startTimeoutMs) {
-        QThread::msleep(connectIntervalMs);
+        QThread::msleep(ConnectIntervalMs);
         if (connect()) {
             qCDebug(lcOffice) << "office accepting after" << waited.elapsed() << "ms";
             return true;

@@ -31,8 +31,8 @@ using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
-constexpr int clipboardTries = 3;
-constexpr int clipboardRetryMs = 100;
+constexpr int ClipboardTries = 3;
+constexpr int ClipboardRetryMs = 100;
 
 // The SDK's references do not convert to a base interface by themselves.
 template <typename Interface>
@@ -218,9 +218,9 @@ std::optional<QString> readClipboardOnce(OfficeConnection& office)
 
 std::optional<QString> readClipboard(OfficeConnection& office)
 {
-    for (int attempt = 0; attempt < clipboardTries; ++attempt) {
+    for (int attempt = 0; attempt < ClipboardTries; ++attempt) {
         if (attempt > 0)
-            QThread::msleep(clipboardRetryMs);
+            QThread::msleep(ClipboardRetryMs);
         if (auto text = readClipboardOnce(office))
             return text;
     }

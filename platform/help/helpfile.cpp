@@ -8,10 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString magicLine = u"ORVALIS HELP 1"_s;
-const QString magicPrefix = u"ORVALIS HELP "_s;
-const QString pageKeyword = u"@page"_s;
-const QString scheme = u"help"_s;
+const QString MagicLine = u"ORVALIS HELP 1"_s;
+const QString MagicPrefix = u"ORVALIS HELP "_s;
+const QString PageKeyword = u"@page"_s;
+const QString Scheme = u"help"_s;
 
 std::optional<HelpFile> failure(QString* error, const QString& reason)
 {
@@ -27,20 +27,20 @@ QString atLine(qsizetype number, const QString& what)
 
 QString magicError(QStringView firstLine)
 {
-    if (firstLine.startsWith(magicPrefix)) {
+    if (firstLine.startsWith(MagicPrefix)) {
         bool isNumber = false;
-        const int version = firstLine.sliced(magicPrefix.size()).toInt(&isNumber);
+        const int version = firstLine.sliced(MagicPrefix.size()).toInt(&isNumber);
         if (isNumber)
             return u"it is a help file of version %1, which this program cannot read"_s.arg(
                 version);
     }
-    return u"it is not an Orvalis help file (its first line is not \"%1\")"_s.arg(magicLine);
+    return u"it is not an Orvalis help file (its first line is not \"%1\")"_s.arg(MagicLine);
 }
 
 bool isPageLine(QStringView line)
 {
-    return line.startsWith(pageKeyword) &&
-           (line.size() == pageKeyword.size() || line.at(pageKeyword.size()).isSpace());
+    return line.startsWith(PageKeyword) &&
+           (line.size() == PageKeyword.size() || line.at(PageKeyword.size()).isSpace());
 }
 
 bool isIgnorableOutsidePage(QStringView line)
@@ -62,7 +62,7 @@ public:
     QString add(QStringView line, qsizetype number)
     {
         if (isPageLine(line))
-            return startPage(line.sliced(pageKeyword.size()).trimmed(), number);
+            return startPage(line.sliced(PageKeyword.size()).trimmed(), number);
         if (m_pages.isEmpty())
             return isIgnorableOutsidePage(line) ? QString()
                                                 : atLine(number, u"text stands outside a page"_s);
@@ -121,7 +121,7 @@ std::optional<HelpFile> HelpFile::parse(const QByteArray& data, QString* error)
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (number == 1) {
-            if (line.trimmed() != magicLine)
+            if (line.trimmed() != MagicLine)
                 return failure(error, magicError(line.trimmed()));
             continue;
         }
@@ -169,14 +169,14 @@ const HelpFile::Page* HelpFile::page(const QString& id) const
 QUrl HelpFile::pageUrl(const QString& id)
 {
     QUrl url;
-    url.setScheme(scheme);
+    url.setScheme(Scheme);
     url.setPath(id);
     return url;
 }
 
 QString HelpFile::pageId(const QUrl& url)
 {
-    if (url.scheme() != scheme || !url.authority().isEmpty())
+    if (url.scheme() != Scheme || !url.authority().isEmpty())
         return {};
     const QString path = url.path();
     return isValidId(path) ? path : QString();

@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString windowTitleBase = u"Orvalis Help"_s;
+const QString WindowTitleBase = u"Orvalis Help"_s;
 
-const QString pageStyleSheet = uR"(
+const QString PageStyleSheet = uR"(
 h1 { color: #800000; }
 h2 { color: #800000; }
 th { background-color: #e0e0e0; }
@@ -38,7 +38,7 @@ public:
     explicit HelpPageBrowser(QWidget* parent) : QTextBrowser(parent)
     {
         setOpenLinks(false);
-        document()->setDefaultStyleSheet(pageStyleSheet);
+        document()->setDefaultStyleSheet(PageStyleSheet);
     }
 
     // While no file is loaded every page is the message.
@@ -74,7 +74,7 @@ private:
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     buildWindow();
-    setWindowTitle(windowTitleBase);
+    setWindowTitle(WindowTitleBase);
     resize(640, 560);
 }
 
@@ -181,7 +181,7 @@ void HelpViewer::pageChanged(const QUrl& url)
     m_pageId = HelpFile::pageId(url);
     const HelpFile::Page* page = m_file->page(m_pageId);
     m_pageTitle = page ? page->title : u"Page not found"_s;
-    setWindowTitle(windowTitleBase + u" - "_s + m_pageTitle);
+    setWindowTitle(WindowTitleBase + u" - "_s + m_pageTitle);
 }
 
 void HelpViewer::showError(const QString& reason)
@@ -197,5 +197,5 @@ void HelpViewer::showError(const QString& reason)
     m_browser->clearHistory();
     m_browser->setHtml(page);
     m_contentsButton->setEnabled(false);
-    setWindowTitle(windowTitleBase);
+    setWindowTitle(WindowTitleBase);
 }

@@ -21,15 +21,15 @@ Q_DECLARE_METATYPE(FontMap::Source)
 
 namespace {
 
-const QString urwSymbol = u"Standard Symbols PS"_s;
-const QString urwDingbats = u"D050000L"_s;
+const QString UrwSymbol = u"Standard Symbols PS"_s;
+const QString UrwDingbats = u"D050000L"_s;
 const QString liberation = u"Liberation Serif"_s;
-const QString latinNames = u"Orvalis Test Latin Names"_s;
+const QString LatinNames = u"Orvalis Test Latin Names"_s;
 const QString greek = u"Orvalis Test Greek"_s;
-const QString plainFixture = u"Orvalis Test"_s;
-const QString symbolFixture = u"Orvalis Test Symbol"_s;
-const QString symbolNames = u"Orvalis Test Symbol Names"_s;
-const QString noSuchFamily = u"Orvalis No Such Family"_s;
+const QString PlainFixture = u"Orvalis Test"_s;
+const QString SymbolFixture = u"Orvalis Test Symbol"_s;
+const QString SymbolNames = u"Orvalis Test Symbol Names"_s;
+const QString NoSuchFamily = u"Orvalis No Such Family"_s;
 
 QString chars(std::initializer_list<char32_t> points)
 {
@@ -116,8 +116,8 @@ void TestFontMap::initTestCase()
     // own configuration.
     QVERIFY2(qEnvironmentVariable("FONTCONFIG_FILE").endsWith(u"fonts.conf"_s),
              "FONTCONFIG_FILE is not the test's own");
-    for (const QString& family : {urwSymbol, urwDingbats, liberation, latinNames, greek,
-                                  symbolNames, u"Wingdings"_s, u"Marlett"_s}) {
+    for (const QString& family : {UrwSymbol, UrwDingbats, liberation, LatinNames, greek,
+                                  SymbolNames, u"Wingdings"_s, u"Marlett"_s}) {
         QVERIFY2(FontMap::build(family, {}).isFontFound(), qPrintable(family));
     }
 }
@@ -134,17 +134,17 @@ void TestFontMap::glyphNames_data()
                         Source source, const QString& detail) {
         QTest::newRow(name) << family << code << text << source << detail;
     };
-    row("Standard Symbols PS 'a' is alpha by its name", urwSymbol, 0x61, chars({0x03B1}),
+    row("Standard Symbols PS 'a' is alpha by its name", UrwSymbol, 0x61, chars({0x03B1}),
         Source::GlyphNames, u"alpha"_s);
-    row("Standard Symbols PS '0' counts its name zero too", urwSymbol, 0x30, u"0"_s,
+    row("Standard Symbols PS '0' counts its name zero too", UrwSymbol, 0x30, u"0"_s,
         Source::GlyphNames, u"zero"_s);
-    row("Standard Symbols PS 0xA0 is the euro", urwSymbol, 0xA0, chars({0x20AC}),
+    row("Standard Symbols PS 0xA0 is the euro", UrwSymbol, 0xA0, chars({0x20AC}),
         Source::GlyphNames, u"Euro"_s);
-    row("Standard Symbols PS 0x80 apple is a private-use name", urwSymbol, 0x80, QString(),
+    row("Standard Symbols PS 0x80 apple is a private-use name", UrwSymbol, 0x80, QString(),
         Source::Unknown, u"private-use"_s);
-    row("D050000L 'a' a60 is a dingbat", urwDingbats, 0x61, chars({0x2741}), Source::GlyphNames,
+    row("D050000L 'a' a60 is a dingbat", UrwDingbats, 0x61, chars({0x2741}), Source::GlyphNames,
         u"a60"_s);
-    row("D050000L 0xAD a121 is a circled two", urwDingbats, 0xAD, chars({0x2461}),
+    row("D050000L 0xAD a121 is a circled two", UrwDingbats, 0xAD, chars({0x2461}),
         Source::GlyphNames, u"a121"_s);
     row("Liberation Serif 'a' is presumed Latin", liberation, 0x61, u"a"_s, Source::PresumedLatin,
         u"a"_s);
@@ -152,11 +152,11 @@ void TestFontMap::glyphNames_data()
         chars({0x20AC}), Source::PresumedLatin, u"Euro"_s);
     row("Liberation Serif 0x81 has no glyph", liberation, 0x81, QString(), Source::Unknown,
         u"no glyph"_s);
-    row("Latin names on Greek shapes read as presumed Latin", latinNames, 0x61, u"a"_s,
+    row("Latin names on Greek shapes read as presumed Latin", LatinNames, 0x61, u"a"_s,
         Source::PresumedLatin, u"a"_s);
-    row("Latin names fixture 0x9C is presumed oe", latinNames, 0x9C, chars({0x0153}),
+    row("Latin names fixture 0x9C is presumed oe", LatinNames, 0x9C, chars({0x0153}),
         Source::PresumedLatin, u"oe"_s);
-    row("a nameless ordinary font is presumed Latin", plainFixture, 0x61, u"a"_s,
+    row("a nameless ordinary font is presumed Latin", PlainFixture, 0x61, u"a"_s,
         Source::PresumedLatin, QString());
     row("Greek fixture 'a' is alpha", greek, 0x61, chars({0x03B1}), Source::GlyphNames, u"alpha"_s);
     row("Greek fixture '0' zero counts in a font whose names mean something", greek, 0x30, u"0"_s,
@@ -175,15 +175,15 @@ void TestFontMap::glyphNames_data()
         u"\"orvalisunknown\" is in no list"_s);
     row("an empty code of the Greek fixture is unknown", greek, 0x63, QString(), Source::Unknown,
         u"no glyph"_s);
-    row("a symbol font's alpha counts", symbolNames, 0x61, chars({0x03B1}), Source::GlyphNames,
+    row("a symbol font's alpha counts", SymbolNames, 0x61, chars({0x03B1}), Source::GlyphNames,
         u"alpha"_s);
-    row("a symbol font's heart counts", symbolNames, 0x63, chars({0x2665}), Source::GlyphNames,
+    row("a symbol font's heart counts", SymbolNames, 0x63, chars({0x2665}), Source::GlyphNames,
         u"heart"_s);
-    row("a symbol font's b on 'b' says nothing", symbolNames, 0x62, QString(), Source::Unknown,
+    row("a symbol font's b on 'b' says nothing", SymbolNames, 0x62, QString(), Source::Unknown,
         u"only repeats"_s);
-    row("a symbol font's private-use name is no meaning", symbolNames, 0x41, QString(),
+    row("a symbol font's private-use name is no meaning", SymbolNames, 0x41, QString(),
         Source::Unknown, u"private-use"_s);
-    row("a nameless symbol font is not presumed Latin", symbolFixture, 0x61, QString(),
+    row("a nameless symbol font is not presumed Latin", SymbolFixture, 0x61, QString(),
         Source::Unknown, u"no name"_s);
     row("Marlett's 'a' on an icon says nothing", u"Marlett"_s, 0x61, QString(), Source::Unknown,
         u"only repeats"_s);
@@ -193,7 +193,7 @@ void TestFontMap::glyphNames_data()
         u"boxshadowdwn"_s);
     row("Wingdings has no glyph on 'a'", u"Wingdings"_s, 0x61, QString(), Source::Unknown,
         u"no glyph"_s);
-    row("an unknown family is not another font's", noSuchFamily, 0x61, QString(), Source::Unknown,
+    row("an unknown family is not another font's", NoSuchFamily, 0x61, QString(), Source::Unknown,
         u"no font of this family"_s);
 }
 
@@ -226,7 +226,7 @@ void TestFontMap::blankAndZeroWidthGlyphs_data()
         << liberation << 0xA0 << true << true << false;
     QTest::newRow("Liberation's 'a' is drawn") << liberation << 0x61 << true << false << false;
     QTest::newRow("the fixture's accent has no width")
-        << plainFixture << 0x60 << true << false << true;
+        << PlainFixture << 0x60 << true << false << true;
     QTest::newRow("the Greek fixture's accent has no width")
         << greek << 0x60 << true << false << true;
     QTest::newRow("an empty code has no glyph") << greek << 0x63 << false << false << false;
@@ -264,16 +264,16 @@ void TestFontMap::userMaps_data()
     const QStringList plainCompiled{u"plain.map"_s, u".tec"_s};
 
     QTest::newRow("the map's beta with an acute wins over the font's beta")
-        << urwSymbol << context << 0x62 << chars({0x03B2, 0x0301}) << Source::UserMap
+        << UrwSymbol << context << 0x62 << chars({0x03B2, 0x0301}) << Source::UserMap
         << u"Standard Symbols PS.map"_s << QString();
     QTest::newRow("a code the map leaves falls to the font's names")
-        << urwSymbol << plain << 0x71 << chars({0x03B8}) << Source::GlyphNames << u"theta"_s
+        << UrwSymbol << plain << 0x71 << chars({0x03B8}) << Source::GlyphNames << u"theta"_s
         << QString();
     QTest::newRow("Latin names on Greek shapes read as alpha once a map says so")
-        << latinNames << plain << 0x61 << chars({0x03B1}) << Source::UserMap
+        << LatinNames << plain << 0x61 << chars({0x03B1}) << Source::UserMap
         << u"Orvalis Test Latin Names.map"_s << QString();
     QTest::newRow("a code the map leaves stays presumed Latin")
-        << latinNames << plain << 0x63 << u"c"_s << Source::PresumedLatin << u"c"_s << QString();
+        << LatinNames << plain << 0x63 << u"c"_s << Source::PresumedLatin << u"c"_s << QString();
     QTest::newRow("sigma inside a word, final sigma elsewhere")
         << liberation << context << 0x73 << chars({0x03C3}) << Source::UserMap
         << u"Liberation Serif.map"_s
@@ -291,22 +291,22 @@ void TestFontMap::userMaps_data()
         << liberation << context << 0x20 << u" "_s << Source::UserMap << u"Liberation Serif.map"_s
         << QString();
     QTest::newRow("a compiled map is used when there is no source")
-        << latinNames << plainCompiled << 0x61 << chars({0x03B1}) << Source::UserMap
+        << LatinNames << plainCompiled << 0x61 << chars({0x03B1}) << Source::UserMap
         << u"Orvalis Test Latin Names.tec"_s << QString();
     QTest::newRow("the source wins over the compiled map")
-        << latinNames << plainCompiled + context << 0x62 << chars({0x03B2, 0x0301})
+        << LatinNames << plainCompiled + context << 0x62 << chars({0x03B2, 0x0301})
         << Source::UserMap << u"Orvalis Test Latin Names.map"_s << QString();
     QTest::newRow("a broken source leaves its codes to the font")
-        << urwDingbats << broken << 0x61 << chars({0x2741}) << Source::GlyphNames << u"a60"_s
+        << UrwDingbats << broken << 0x61 << chars({0x2741}) << Source::GlyphNames << u"a60"_s
         << QString();
     QTest::newRow("a broken source does not hand over to the compiled map")
-        << latinNames << plainCompiled + broken << 0x61 << u"a"_s << Source::PresumedLatin << u"a"_s
+        << LatinNames << plainCompiled + broken << 0x61 << u"a"_s << Source::PresumedLatin << u"a"_s
         << QString();
     QTest::newRow("a map decides for a family that is not installed")
-        << noSuchFamily << plain << 0x61 << chars({0x03B1}) << Source::UserMap
+        << NoSuchFamily << plain << 0x61 << chars({0x03B1}) << Source::UserMap
         << u"Orvalis No Such Family.map"_s << QString();
     QTest::newRow("and leaves the rest unknown")
-        << noSuchFamily << plain << 0x71 << QString() << Source::Unknown
+        << NoSuchFamily << plain << 0x71 << QString() << Source::Unknown
         << u"no font of this family"_s << QString();
 }
 
@@ -387,10 +387,10 @@ void TestFontMap::mapErrors()
 void TestFontMap::crashingMapIsContained()
 {
     QTemporaryDir maps;
-    QVERIFY(install(maps.path(), urwSymbol, u"crashes-teckit.map"_s, u".map"_s));
-    const FontMap map = FontMap::build(urwSymbol, maps.path());
+    QVERIFY(install(maps.path(), UrwSymbol, u"crashes-teckit.map"_s, u".map"_s));
+    const FontMap map = FontMap::build(UrwSymbol, maps.path());
     QCOMPARE(map.mapError(), u"TECkit crashed on it (signal 11)"_s);
-    QCOMPARE(map.mapFile(), urwSymbol + u".map"_s);
+    QCOMPARE(map.mapFile(), UrwSymbol + u".map"_s);
     QCOMPARE(map.meaning(0x61).source, Source::GlyphNames);
     QCOMPARE(map.meaning(0x61).text, chars({0x03B1}));
 }
@@ -413,14 +413,14 @@ void TestFontMap::keptUntilAFileChanges()
     QFETCH(bool, rebuilt);
 
     QTemporaryDir dir;
-    QVERIFY(install(dir.path(), latinNames, u"plain.map"_s, u".map"_s));
+    QVERIFY(install(dir.path(), LatinNames, u"plain.map"_s, u".map"_s));
     FontMaps maps(dir.path());
-    const std::shared_ptr<const FontMap> first = maps.forFamily(latinNames);
+    const std::shared_ptr<const FontMap> first = maps.forFamily(LatinNames);
     QCOMPARE(first->meaning(0x61).source, Source::UserMap);
 
-    const QString path = dir.filePath(latinNames + u".map"_s);
+    const QString path = dir.filePath(LatinNames + u".map"_s);
     if (change == u"rewrite"_s) {
-        QVERIFY(install(dir.path(), latinNames, u"context.map"_s, u".map"_s));
+        QVERIFY(install(dir.path(), LatinNames, u"context.map"_s, u".map"_s));
     } else if (change == u"touch"_s) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
@@ -429,9 +429,9 @@ void TestFontMap::keptUntilAFileChanges()
     } else if (change == u"remove"_s) {
         QVERIFY(QFile::remove(path));
     } else if (change == u"add tec"_s) {
-        QVERIFY(install(dir.path(), latinNames, u"plain.map"_s, u".tec"_s));
+        QVERIFY(install(dir.path(), LatinNames, u"plain.map"_s, u".tec"_s));
     }
-    const std::shared_ptr<const FontMap> second = maps.forFamily(latinNames);
+    const std::shared_ptr<const FontMap> second = maps.forFamily(LatinNames);
     QCOMPARE(second != first, rebuilt);
     if (change == u"remove"_s)
         QCOMPARE(second->meaning(0x61).source, Source::PresumedLatin);
@@ -440,25 +440,25 @@ void TestFontMap::keptUntilAFileChanges()
 void TestFontMap::failedMapReportedOncePerChange()
 {
     QTemporaryDir dir;
-    QVERIFY(install(dir.path(), urwSymbol, u"broken.map"_s, u".map"_s));
+    QVERIFY(install(dir.path(), UrwSymbol, u"broken.map"_s, u".map"_s));
     FontMaps maps(dir.path());
     QSignalSpy failed(&maps, &FontMaps::mapFailed);
 
-    maps.forFamily(urwSymbol);
-    maps.forFamily(urwSymbol);
+    maps.forFamily(UrwSymbol);
+    maps.forFamily(UrwSymbol);
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(failed[0][0].toString(), urwSymbol);
-    QCOMPARE(failed[0][1].toString(), urwSymbol + u".map"_s);
+    QCOMPARE(failed[0][0].toString(), UrwSymbol);
+    QCOMPARE(failed[0][1].toString(), UrwSymbol + u".map"_s);
     QVERIFY(failed[0][2].toString().contains(u"at line 7"_s));
 
     QByteArray worse = fixtureMap(u"broken.map"_s) + "0x64 <> nonsense_too\n";
-    QVERIFY(writeFile(dir.filePath(urwSymbol + u".map"_s), worse));
-    maps.forFamily(urwSymbol);
+    QVERIFY(writeFile(dir.filePath(UrwSymbol + u".map"_s), worse));
+    maps.forFamily(UrwSymbol);
     QCOMPARE(failed.size(), 2);
     QVERIFY(failed[1][2].toString().contains(u"at line 8"_s));
 
-    QVERIFY(install(dir.path(), urwSymbol, u"plain.map"_s, u".map"_s));
-    QCOMPARE(maps.forFamily(urwSymbol)->mapError(), QString());
+    QVERIFY(install(dir.path(), UrwSymbol, u"plain.map"_s, u".map"_s));
+    QCOMPARE(maps.forFamily(UrwSymbol)->mapError(), QString());
     QCOMPARE(failed.size(), 2);
 }
 
@@ -595,11 +595,11 @@ void TestFontMap::toolTips_data()
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("alpha from the font's names")
-        << urwSymbol << QString() << 0x61
+        << UrwSymbol << QString() << 0x61
         << QStringList{u"97 (0x61)"_s, chars({0x03B1}), u"U+03B1 GREEK SMALL LETTER ALPHA"_s,
                        u"from the font's glyph names (alpha)"_s};
     QTest::newRow("alpha from the user's map")
-        << urwSymbol << u"plain.map"_s << 0x61
+        << UrwSymbol << u"plain.map"_s << 0x61
         << QStringList{u"97 (0x61)"_s, chars({0x03B1}), u"U+03B1 GREEK SMALL LETTER ALPHA"_s,
                        u"from your map Standard Symbols PS.map"_s};
     QTest::newRow("two code points and a final form")
@@ -621,7 +621,7 @@ void TestFontMap::toolTips_data()
         << greek << QString() << 0x63
         << QStringList{u"99 (0x63)"_s, u"unknown: the font has no glyph for this code"_s};
     QTest::newRow("the map's error on every code")
-        << urwDingbats << u"broken.map"_s << 0x61
+        << UrwDingbats << u"broken.map"_s << 0x61
         << QStringList{u"97 (0x61)"_s, chars({0x2741}),
                        u"U+2741 EIGHT PETALLED OUTLINED BLACK FLORETTE"_s,
                        u"from the font's glyph names (a60)"_s,
@@ -651,7 +651,7 @@ void TestFontMap::accessibleNames_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("alpha") << urwSymbol << QString() << 0x61 << u"GREEK SMALL LETTER ALPHA"_s;
+    QTest::newRow("alpha") << UrwSymbol << QString() << 0x61 << u"GREEK SMALL LETTER ALPHA"_s;
     QTest::newRow("a sequence names each character")
         << liberation << u"context.map"_s << 0x62
         << u"GREEK SMALL LETTER BETA, COMBINING ACUTE ACCENT"_s;

@@ -16,12 +16,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString symbolFixture = u"Orvalis Test Symbol"_s;
-const QString latinFixture = u"Orvalis Test"_s;
-const QString urwSymbol = u"Standard Symbols PS"_s;
+const QString SymbolFixture = u"Orvalis Test Symbol"_s;
+const QString LatinFixture = u"Orvalis Test"_s;
+const QString UrwSymbol = u"Standard Symbols PS"_s;
 // The same URW design as a Type 1 file, whose glyph names give Unicode
 // characters; it tells which glyph the OpenType file has for a code.
-const QString urwType1 = u"/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1"_s;
+const QString UrwType1 = u"/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1"_s;
 
 QByteArray allBytes()
 {
@@ -106,20 +106,20 @@ private Q_SLOTS:
 
 void TestCodePage::initTestCase()
 {
-    m_symbolBeforeLoading = FontPages::forFamily(symbolFixture).isSymbol();
+    m_symbolBeforeLoading = FontPages::forFamily(SymbolFixture).isSymbol();
     for (const char* file : {"/OrvalisTest.ttf", "/OrvalisTestSymbol.ttf"}) {
         const QString path = QStringLiteral(ORVALIS_FIXTURES) + QLatin1String(file);
         QVERIFY2(QFontDatabase::addApplicationFont(path) >= 0, qPrintable(path));
     }
-    QCOMPARE(QFontInfo(QFont(latinFixture)).family(), latinFixture);
-    QCOMPARE(QFontInfo(QFont(symbolFixture)).family(), symbolFixture);
+    QCOMPARE(QFontInfo(QFont(LatinFixture)).family(), LatinFixture);
+    QCOMPARE(QFontInfo(QFont(SymbolFixture)).family(), SymbolFixture);
 }
 
 void TestCodePage::roundTrip_data()
 {
     QTest::addColumn<QString>("family");
     for (const QString& family :
-         {u"System"_s, u"Liberation Serif"_s, urwSymbol, latinFixture, symbolFixture})
+         {u"System"_s, u"Liberation Serif"_s, UrwSymbol, LatinFixture, SymbolFixture})
         QTest::newRow(qPrintable(family)) << family;
 }
 
@@ -150,10 +150,10 @@ void TestCodePage::symbolDetection_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<bool>("symbol");
-    QTest::newRow("URW symbol font") << urwSymbol << true;
-    QTest::newRow("fixture with a (3,0) map") << symbolFixture << true;
+    QTest::newRow("URW symbol font") << UrwSymbol << true;
+    QTest::newRow("fixture with a (3,0) map") << SymbolFixture << true;
     QTest::newRow("Liberation Serif") << u"Liberation Serif"_s << false;
-    QTest::newRow("Latin fixture") << latinFixture << false;
+    QTest::newRow("Latin fixture") << LatinFixture << false;
     QTest::newRow("unknown name falls back") << u"System"_s << false;
 }
 
@@ -170,18 +170,18 @@ void TestCodePage::laterFontsAreSeen()
     // Asked before the fixture was loaded, the name fell back to an ordinary
     // font; a cached answer must not outlive the font database change.
     QVERIFY(!m_symbolBeforeLoading);
-    QVERIFY(FontPages::forFamily(symbolFixture).isSymbol());
+    QVERIFY(FontPages::forFamily(SymbolFixture).isSymbol());
 }
 
 void TestCodePage::symbolFixtureDrawsItsOwnGlyphs()
 {
-    const QFont font = pixelFont(symbolFixture, 20);
+    const QFont font = pixelFont(SymbolFixture, 20);
     const QRawFont raw = QRawFont::fromFont(font);
     const CodePage page = FontPages::forFont(font);
     for (int code = 0x20; code < 256; ++code) {
         const Drawn glyph = drawn(font, page.toChar(uchar(code)));
         const QString where = u"code 0x"_s + QString::number(code, 16);
-        QVERIFY2(glyph.family == symbolFixture, qPrintable(where + u" drawn in "_s + glyph.family));
+        QVERIFY2(glyph.family == SymbolFixture, qPrintable(where + u" drawn in "_s + glyph.family));
         // The fixture's glyph for symbol code c is glyph c - 0x1F.
         QVERIFY2(glyph.glyph == quint32(code - 0x1F), qPrintable(where));
         const QString symbolCode(QChar(0xF000 + code));
@@ -206,15 +206,15 @@ void TestCodePage::urwSymbolDrawsItsOwnGlyphs()
 {
     QFETCH(int, code);
     QFETCH(int, unicode);
-    if (!QFileInfo::exists(urwType1))
+    if (!QFileInfo::exists(UrwType1))
         QSKIP("the Type 1 URW symbol font is not installed");
 
-    const QFont font = pixelFont(urwSymbol, 100);
+    const QFont font = pixelFont(UrwSymbol, 100);
     const Drawn glyph = drawn(font, FontPages::forFont(font).toChar(uchar(code)));
-    QVERIFY2(glyph.family.startsWith(urwSymbol), qPrintable(glyph.family));
+    QVERIFY2(glyph.family.startsWith(UrwSymbol), qPrintable(glyph.family));
     QVERIFY(glyph.glyph != 0);
 
-    const QRawFont type1(urwType1, 100);
+    const QRawFont type1(UrwType1, 100);
     QVERIFY(type1.isValid());
     const quint32 named = type1.glyphIndexesForString(QString(QChar(unicode))).value(0);
     QVERIFY(named != 0);
@@ -270,9 +270,9 @@ void TestCodePage::ansiByteRejectsOtherCharacters()
 void TestCodePage::lineSeparatorsBecomeLineBreaks_data()
 {
     QTest::addColumn<QString>("family");
-    QTest::newRow("ANSI page") << latinFixture;
-    QTest::newRow("private use symbol page") << symbolFixture;
-    QTest::newRow("symbol codes page") << urwSymbol;
+    QTest::newRow("ANSI page") << LatinFixture;
+    QTest::newRow("private use symbol page") << SymbolFixture;
+    QTest::newRow("symbol codes page") << UrwSymbol;
 }
 
 void TestCodePage::lineSeparatorsBecomeLineBreaks()
@@ -288,10 +288,10 @@ void TestCodePage::lineSeparatorsBecomeLineBreaks()
 
 void TestCodePage::textEditSelectionKeepsLineBreaks()
 {
-    const CodePage page = FontPages::forFamily(symbolFixture);
+    const CodePage page = FontPages::forFamily(SymbolFixture);
     const QByteArray bytes("ab\ncd");
     QTextEdit edit;
-    edit.setFont(QFont(symbolFixture));
+    edit.setFont(QFont(SymbolFixture));
     edit.setPlainText(page.toText(bytes));
     edit.selectAll();
     const QString selected = edit.textCursor().selectedText();
@@ -306,7 +306,7 @@ void TestCodePage::charactersNotOnPageAreDropped()
     QCOMPARE(ansi.toBytes(u"a\u03B1b\uF061c"), QByteArray("abc"));
     QCOMPARE(ansi.toByte(QChar(0x03B1)), std::nullopt);
 
-    const CodePage symbol = FontPages::forFamily(symbolFixture);
+    const CodePage symbol = FontPages::forFamily(SymbolFixture);
     const QString text = symbol.toText("xy") + u"a\u20AC"_s;
     QCOMPARE(symbol.toBytes(text), QByteArray("xy"));
     QCOMPARE(symbol.toByte(QChar(u'a')), std::nullopt);
@@ -316,7 +316,7 @@ void TestCodePage::pageChangeKeepsBytes_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    const QStringList families{u"Liberation Serif"_s, urwSymbol, symbolFixture};
+    const QStringList families{u"Liberation Serif"_s, UrwSymbol, SymbolFixture};
     for (const QString& from : families) {
         for (const QString& to : families) {
             if (from != to)
@@ -344,10 +344,10 @@ void TestCodePage::equalPagesMapAlike()
 {
     const CodePage ansi;
     const CodePage liberation = FontPages::forFamily(u"Liberation Serif"_s);
-    const CodePage urw = FontPages::forFamily(urwSymbol);
-    const CodePage fixture = FontPages::forFamily(symbolFixture);
+    const CodePage urw = FontPages::forFamily(UrwSymbol);
+    const CodePage fixture = FontPages::forFamily(SymbolFixture);
     QVERIFY(liberation == ansi);
-    QVERIFY(FontPages::forFamily(latinFixture) == ansi);
+    QVERIFY(FontPages::forFamily(LatinFixture) == ansi);
     QVERIFY(!(urw == ansi));
     QVERIFY(!(fixture == ansi));
     // Both are symbol pages, but they reach their glyphs by different
@@ -372,7 +372,7 @@ void TestCodePage::fixtureMetrics()
 {
     QFETCH(QString, text);
     QFETCH(qreal, advance);
-    const QFontMetricsF metrics(pixelFont(latinFixture, 20));
+    const QFontMetricsF metrics(pixelFont(LatinFixture, 20));
     QCOMPARE(metrics.horizontalAdvance(text), advance);
     for (QChar ch : text)
         QVERIFY(metrics.inFont(ch));

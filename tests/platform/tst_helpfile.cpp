@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString sourceRoot = QStringLiteral(ORVALIS_FIXTURES "/../..");
+const QString SourceRoot = QStringLiteral(ORVALIS_FIXTURES "/../..");
 
 QByteArray helpText(const QByteArray& pages)
 {
@@ -74,7 +74,7 @@ PageParts partsOf(const QString& html)
 // as "qrc:/prefix/alias".
 QSet<QString> resourceNames()
 {
-    QFile file(sourceRoot + u"/resources/resources.qrc"_s);
+    QFile file(SourceRoot + u"/resources/resources.qrc"_s);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QSet<QString> names;
@@ -342,7 +342,7 @@ void TestHelpFile::readUnreadableFile()
 // picture is one of the program's resources.
 void TestHelpFile::shippedFile()
 {
-    const QString path = sourceRoot + u"/resources/help/Orvalis.hlp"_s;
+    const QString path = SourceRoot + u"/resources/help/Orvalis.hlp"_s;
     QString error;
     const std::optional<HelpFile> file = HelpFile::read(path, &error);
     QVERIFY2(file, qPrintable(error));

@@ -10,8 +10,8 @@ using namespace wordtest;
 
 namespace {
 
-const QString windows1252 = u"text/plain;charset=windows-1252"_s;
-const QString utf8 = u"text/plain;charset=utf-8"_s;
+const QString Windows1252 = u"text/plain;charset=windows-1252"_s;
+const QString Utf8 = u"text/plain;charset=utf-8"_s;
 
 } // namespace
 
@@ -82,12 +82,11 @@ void TestWordPoke::pastesTakeTheirPokes_data()
                        u"exec a [EditPaste]"_s, u"exec b [EditPaste]"_s}
         << QStringList{u"paste -"_s, u"paste -: mine"_s, u"paste -: yours"_s};
     QTest::newRow("a refused command leaves the poke for the next paste")
-        << QStringList{u"poke a kept"_s, u"exec a [EditPaste][FileExit]"_s,
-                       u"exec a [EditPaste]"_s}
+        << QStringList{u"poke a kept"_s, u"exec a [EditPaste][FileExit]"_s, u"exec a [EditPaste]"_s}
         << QStringList{u"paste -: kept"_s};
-    QTest::newRow("text in UTF-8") << QStringList{u"utf8 a \u05d0\u05b8 \u03b1"_s,
-                                                  u"exec a [EditPaste]"_s}
-                                   << QStringList{u"paste -: \u05d0\u05b8 \u03b1"_s};
+    QTest::newRow("text in UTF-8")
+        << QStringList{u"utf8 a \u05d0\u05b8 \u03b1"_s, u"exec a [EditPaste]"_s}
+        << QStringList{u"paste -: \u05d0\u05b8 \u03b1"_s};
     QTest::newRow("Windows-1252 bytes beyond Latin-1")
         << QStringList{u"poke a \x80\x9c"_s, u"exec a [EditPaste]"_s}
         << QStringList{u"paste -: \u20ac\u0153"_s};
@@ -102,7 +101,7 @@ void TestWordPoke::pastesTakeTheirPokes()
     QFETCH(QStringList, expected);
     Client client(u"client"_s);
     const QHash<QString, qulonglong> conversations{{u"a"_s, client.connect()},
-                                                    {u"b"_s, client.connect()}};
+                                                   {u"b"_s, client.connect()}};
     QVERIFY(conversations[u"a"_s] != 0 && conversations[u"b"_s] != 0);
 
     m_served.journal.pasteGate.acquire(GateWide);
@@ -114,7 +113,7 @@ void TestWordPoke::pastesTakeTheirPokes()
         if (verb == u"exec"_s)
             calls << client.execute(conversation, transaction(rest.toLatin1()));
         else if (verb == u"utf8"_s)
-            calls << client.poke(conversation, rest.toUtf8(), utf8);
+            calls << client.poke(conversation, rest.toUtf8(), Utf8);
         else
             calls << client.poke(conversation, rest.toLatin1());
     }
@@ -133,26 +132,26 @@ void TestWordPoke::refusedPokes_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("Windows-1252") << u"Clipboard"_s << windows1252 << QByteArray("abc") << done;
-    QTest::newRow("UTF-8") << u"Clipboard"_s << utf8 << QByteArray("\xce\xb1") << done;
-    QTest::newRow("names in other cases") << u"CLIPBOARD"_s << u"Text/Plain;Charset=UTF-8"_s
-                                          << QByteArray("a") << done;
-    QTest::newRow("an empty text") << u"Clipboard"_s << windows1252 << QByteArray() << done;
-    QTest::newRow("another item") << u"Selection"_s << windows1252 << QByteArray("abc")
+    QTest::newRow("Windows-1252") << u"Clipboard"_s << Windows1252 << QByteArray("abc") << done;
+    QTest::newRow("UTF-8") << u"Clipboard"_s << Utf8 << QByteArray("\xce\xb1") << done;
+    QTest::newRow("names in other cases")
+        << u"CLIPBOARD"_s << u"Text/Plain;Charset=UTF-8"_s << QByteArray("a") << done;
+    QTest::newRow("an empty text") << u"Clipboard"_s << Windows1252 << QByteArray() << done;
+    QTest::newRow("another item") << u"Selection"_s << Windows1252 << QByteArray("abc")
                                   << notProcessed;
-    QTest::newRow("another format") << u"Clipboard"_s << u"text/html"_s << QByteArray("abc")
-                                    << notProcessed;
-    QTest::newRow("a format without its charset") << u"Clipboard"_s << u"text/plain"_s
-                                                  << QByteArray("abc") << notProcessed;
-    QTest::newRow("bytes that are no UTF-8") << u"Clipboard"_s << utf8 << QByteArray("\xff\xfe a")
-                                             << notProcessed;
+    QTest::newRow("another format")
+        << u"Clipboard"_s << u"text/html"_s << QByteArray("abc") << notProcessed;
+    QTest::newRow("a format without its charset")
+        << u"Clipboard"_s << u"text/plain"_s << QByteArray("abc") << notProcessed;
+    QTest::newRow("bytes that are no UTF-8")
+        << u"Clipboard"_s << Utf8 << QByteArray("\xff\xfe a") << notProcessed;
     QTest::newRow("UTF-8 cut inside a character")
-        << u"Clipboard"_s << utf8 << QByteArray("\xce") << notProcessed;
+        << u"Clipboard"_s << Utf8 << QByteArray("\xce") << notProcessed;
     QTest::newRow("one byte over the limit")
-        << u"Clipboard"_s << windows1252 << QByteArray(WordServer::MaxPokeBytes + 1, 'a')
+        << u"Clipboard"_s << Windows1252 << QByteArray(WordServer::MaxPokeBytes + 1, 'a')
         << notProcessed;
-    QTest::newRow("exactly the limit") << u"Clipboard"_s << windows1252
-                                       << QByteArray(WordServer::MaxPokeBytes, 'a') << done;
+    QTest::newRow("exactly the limit")
+        << u"Clipboard"_s << Windows1252 << QByteArray(WordServer::MaxPokeBytes, 'a') << done;
 }
 
 void TestWordPoke::refusedPokes()

@@ -20,14 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString serviceName = u"org.orvalis.DDE.Winword"_s;
-const QString objectPath = u"/org/orvalis/DDE"_s;
-const QString interfaceName = u"org.orvalis.DDE.Server"_s;
+const QString ServiceName = u"org.orvalis.DDE.Winword"_s;
+const QString ObjectPath = u"/org/orvalis/DDE"_s;
+const QString InterfaceName = u"org.orvalis.DDE.Server"_s;
 const QString notProcessed = u"org.orvalis.DDE.Error.NotProcessed"_s;
-constexpr int officeTimeoutMs = 90000;
+constexpr int OfficeTimeoutMs = 90000;
 
-const FontCommand exportFont{u"Standard Symbols PS"_s, 14};
-const FontCommand wordProcessorFont{u"Liberation Serif"_s, 10};
+const FontCommand ExportFont{u"Standard Symbols PS"_s, 14};
+const FontCommand WordProcessorFont{u"Liberation Serif"_s, 10};
 
 QByteArray fontCommand(const FontCommand& font)
 {
@@ -37,15 +37,15 @@ QByteArray fontCommand(const FontCommand& font)
 QDBusPendingCall call(const QString& method, const QVariantList& arguments)
 {
     QDBusMessage message =
-        QDBusMessage::createMethodCall(serviceName, objectPath, interfaceName, method);
+        QDBusMessage::createMethodCall(ServiceName, ObjectPath, InterfaceName, method);
     message.setArguments(arguments);
-    return QDBusConnection::sessionBus().asyncCall(message, officeTimeoutMs);
+    return QDBusConnection::sessionBus().asyncCall(message, OfficeTimeoutMs);
 }
 
 // Our event loop keeps the clipboard served while the office reads it.
 QString outcome(const QDBusPendingCall& pending)
 {
-    if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, officeTimeoutMs))
+    if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, OfficeTimeoutMs))
         return u"no answer"_s;
     return pending.isError() ? pending.error().name() : u"done"_s;
 }
@@ -121,7 +121,7 @@ qulonglong TestCompanion::connect()
     if (!QTest::qWaitFor([] {
             return QDBusConnection::sessionBus()
                 .interface()
-                ->isServiceRegistered(serviceName)
+                ->isServiceRegistered(ServiceName)
                 .value();
         }))
         return 0;
@@ -136,7 +136,7 @@ QStringList TestCompanion::exportPhrase(qulonglong conversation, const QString& 
     QGuiApplication::clipboard()->setText(phrase);
     QList<QDBusPendingCall> calls;
     for (const QByteArray& command :
-         {fontCommand(exportFont), QByteArray("[EditPaste]"), fontCommand(wordProcessorFont)})
+         {fontCommand(ExportFont), QByteArray("[EditPaste]"), fontCommand(WordProcessorFont)})
         calls << call(u"Execute"_s, {QVariant::fromValue(conversation), command + '\0'});
     QStringList outcomes;
     for (const QDBusPendingCall& pending : calls)
@@ -148,7 +148,7 @@ bool TestCompanion::reachOffice()
 {
     m_office.disconnect();
     return QTest::qWaitFor([this] { return m_office.connect(officePipeName(m_profileUrl)); },
-                           officeTimeoutMs);
+                           OfficeTimeoutMs);
 }
 
 // The current document, the export font in braces.
@@ -158,7 +158,7 @@ QString TestCompanion::document()
         const probe::Document current = m_office.currentDocument();
         if (!current.is())
             return u"no document"_s;
-        return probe::describe(current, exportFont, wordProcessorFont);
+        return probe::describe(current, ExportFont, WordProcessorFont);
     } catch (const css::uno::Exception& e) {
         return u"no office: "_s + toQString(e.Message);
     }
@@ -258,10 +258,10 @@ void TestCompanion::exportsQueuedWhileTheOfficeStartsPasteTheirOwnPhrases()
     const QVariant conversation = QVariant::fromValue(m_conversation);
     QList<QDBusPendingCall> calls;
     for (const QByteArray& phrase : {QByteArray("e"), QByteArray("z")}) {
-        calls << call(u"Poke"_s, {conversation, u"Clipboard"_s,
-                                  u"text/plain;charset=windows-1252"_s, phrase});
+        calls << call(u"Poke"_s,
+                      {conversation, u"Clipboard"_s, u"text/plain;charset=windows-1252"_s, phrase});
         for (const QByteArray& command :
-             {fontCommand(exportFont), QByteArray("[EditPaste]"), fontCommand(wordProcessorFont)})
+             {fontCommand(ExportFont), QByteArray("[EditPaste]"), fontCommand(WordProcessorFont)})
             calls << call(u"Execute"_s, {conversation, command + '\0'});
     }
     for (const QDBusPendingCall& pending : std::as_const(calls))
@@ -285,7 +285,7 @@ void TestCompanion::aSecondCompanionLeavesTheFirst()
 void TestCompanion::stoppingSaysGoodbyeAndLeavesTheOffice()
 {
     SignalLog log;
-    QVERIFY(QDBusConnection::sessionBus().connect(QString(), objectPath, interfaceName,
+    QVERIFY(QDBusConnection::sessionBus().connect(QString(), ObjectPath, InterfaceName,
                                                   u"Disconnected"_s, &log,
                                                   SLOT(disconnected(qulonglong))));
     QVERIFY(busorder::subscriptionsInPlace(QDBusConnection::sessionBus()));
@@ -293,7 +293,7 @@ void TestCompanion::stoppingSaysGoodbyeAndLeavesTheOffice()
     QVERIFY(m_word.waitForFinished(10000));
     QCOMPARE(m_word.exitCode(), 0);
     QTRY_COMPARE(log.ended, QList<qulonglong>{m_conversation});
-    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(serviceName).value());
+    QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(ServiceName).value());
     // The office and the document are the user's: still there.
     QVERIFY(!probe::officeProcesses(m_profile.path()).isEmpty());
     QCOMPARE(document(), u"{ezh}|"_s);

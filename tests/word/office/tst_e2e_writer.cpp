@@ -22,7 +22,7 @@ using e2e::xdotool;
 
 namespace {
 
-constexpr int officeTimeoutMs = 90000;
+constexpr int OfficeTimeoutMs = 90000;
 
 // What the program launches as "word": the companion on the test's profile,
 // noting its pid first so that the test can end it.
@@ -84,8 +84,8 @@ void TestEndToEndWriter::exportLandsInWriter()
     // The link launched the companion, whose connect brought the office up
     // on a new document.
     QVERIFY(QTest::qWaitFor([&] { return office.connect(officePipeName(profileUrl)); },
-                            officeTimeoutMs));
-    QTRY_COMPARE_WITH_TIMEOUT(office.textDocuments().size(), 1, officeTimeoutMs);
+                            OfficeTimeoutMs));
+    QTRY_COMPARE_WITH_TIMEOUT(office.textDocuments().size(), 1, OfficeTimeoutMs);
     // The office's window may have come up over ours.
     xdotool({u"windowraise"_s, window.id});
     QTest::qWait(200);
@@ -104,7 +104,7 @@ void TestEndToEndWriter::exportLandsInWriter()
     const FontCommand wordProcessorFont{u"Liberation Serif"_s, 10};
     QTRY_COMPARE_WITH_TIMEOUT(
         probe::describe(office.textDocuments().constFirst(), exportFont, wordProcessorFont),
-        u"{qwe}|"_s, officeTimeoutMs);
+        u"{qwe}|"_s, OfficeTimeoutMs);
     QCOMPARE(program.state(), QProcess::Running);
 }
 

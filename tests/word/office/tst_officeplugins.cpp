@@ -26,12 +26,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const FontCommand surrounding{u"Liberation Sans"_s, 10};
-const FontCommand phraseFont{u"Liberation Mono"_s, 20};
-constexpr int officeTimeoutMs = 60000;
+const FontCommand Surrounding{u"Liberation Sans"_s, 10};
+const FontCommand PhraseFont{u"Liberation Mono"_s, 20};
+constexpr int OfficeTimeoutMs = 60000;
 // Far more than a paste takes; a read of a gtk3 office's clipboard never ends.
-constexpr int pasteTimeoutMs = 20000;
-const QString unset = u"(unset)"_s;
+constexpr int PasteTimeoutMs = 20000;
+const QString Unset = u"(unset)"_s;
 
 // The call on a thread of its own while our event loop serves the clipboard;
 // none when it has not returned in time, and then the office is killed,
@@ -56,7 +56,7 @@ std::optional<bool> offThread(Call call, int timeoutMs, const QList<pid_t>& offi
 
 void setPlugin(const QString& plugin)
 {
-    if (plugin == unset)
+    if (plugin == Unset)
         qunsetenv("SAL_USE_VCLPLUGIN");
     else
         qputenv("SAL_USE_VCLPLUGIN", plugin.toLocal8Bit());
@@ -90,12 +90,12 @@ QDBusPendingCall call(const QString& method, const QVariantList& arguments)
     QDBusMessage message = QDBusMessage::createMethodCall(
         u"org.orvalis.DDE.Winword"_s, u"/org/orvalis/DDE"_s, u"org.orvalis.DDE.Server"_s, method);
     message.setArguments(arguments);
-    return QDBusConnection::sessionBus().asyncCall(message, officeTimeoutMs);
+    return QDBusConnection::sessionBus().asyncCall(message, OfficeTimeoutMs);
 }
 
 QString outcome(const QDBusPendingCall& pending)
 {
-    if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, officeTimeoutMs))
+    if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, OfficeTimeoutMs))
         return u"no answer"_s;
     return pending.isError() ? pending.error().name() : u"done"_s;
 }
@@ -138,7 +138,7 @@ void tst_OfficePlugins::cleanup()
     m_office.disconnect();
     probe::kill(probe::officeProcesses(m_profile->path()));
     QVERIFY(QTest::qWaitFor([&] { return probe::officeProcesses(m_profile->path()).isEmpty(); },
-                            officeTimeoutMs));
+                            OfficeTimeoutMs));
     m_profile.reset();
     qputenv("SAL_USE_VCLPLUGIN", "gen");
 }
@@ -147,7 +147,7 @@ void tst_OfficePlugins::cleanup()
 bool tst_OfficePlugins::startOffice(const QString& expected)
 {
     if (!QTest::qWaitFor([&] { return m_office.connect(officePipeName(m_profileUrl)); },
-                         officeTimeoutMs))
+                         OfficeTimeoutMs))
         return false;
     const QList<pid_t> offices = probe::officeProcesses(m_profile->path(), {u"soffice.bin"_s});
     if (offices.size() != 1)
@@ -166,13 +166,13 @@ probe::Document tst_OfficePlugins::document(const QString& marked)
         if (other != document)
             probe::Reference<css::util::XCloseable>(other, probe::UNO_QUERY_THROW)->close(true);
     }
-    probe::setUp(document, marked, surrounding);
+    probe::setUp(document, marked, Surrounding);
     return document;
 }
 
 QString tst_OfficePlugins::describe(const probe::Document& document) const
 {
-    return probe::describe(document, phraseFont, surrounding);
+    return probe::describe(document, PhraseFont, Surrounding);
 }
 
 void tst_OfficePlugins::pasteWithoutText_data()
@@ -183,7 +183,7 @@ void tst_OfficePlugins::pasteWithoutText_data()
     QTest::newRow("plain X11") << u"gen"_s << u"gen"_s << true;
     QTest::newRow("gtk3") << u"gtk3"_s << u"gtk3"_s << false;
     // What a GNOME user's office takes by itself.
-    QTest::newRow("gtk3, chosen by the office") << unset << u"gtk3"_s << false;
+    QTest::newRow("gtk3, chosen by the office") << Unset << u"gtk3"_s << false;
 }
 
 void tst_OfficePlugins::pasteWithoutText()
@@ -199,9 +199,9 @@ void tst_OfficePlugins::pasteWithoutText()
     options.profileUrl = m_profileUrl;
     options.extraArguments = {u"--norestore"_s, u"--nologo"_s, u"--nolockcheck"_s,
                               u"--nodefault"_s};
-    options.startTimeoutMs = officeTimeoutMs;
+    options.startTimeoutMs = OfficeTimeoutMs;
     Writer writer(options);
-    QCOMPARE(offThread([&] { return writer.prepare(); }, officeTimeoutMs), std::optional(true));
+    QCOMPARE(offThread([&] { return writer.prepare(); }, OfficeTimeoutMs), std::optional(true));
     QVERIFY(startOffice(plugin));
 
     // The companion's own finding of the office, by its pipe.
@@ -210,7 +210,7 @@ void tst_OfficePlugins::pasteWithoutText()
     const probe::Document target = document(u"Hel|lo"_s);
     QGuiApplication::clipboard()->setText(u"Abc"_s);
     const std::optional<bool> pasted = offThread(
-        [&] { return writer.paste(phraseFont, std::nullopt); }, pasteTimeoutMs, {m_officePid});
+        [&] { return writer.paste(PhraseFont, std::nullopt); }, PasteTimeoutMs, {m_officePid});
     if (!pasted)
         QFAIL("the paste did not come back: the office hung reading its clipboard");
     QCOMPARE(*pasted, clipboardRead);
@@ -220,7 +220,7 @@ void tst_OfficePlugins::pasteWithoutText()
     QCOMPARE(::kill(m_officePid, 0), 0);
     QCOMPARE(m_office.currentDocument(), target);
 
-    QCOMPARE(offThread([&] { return writer.paste(phraseFont, u"Xyz"_s); }, pasteTimeoutMs),
+    QCOMPARE(offThread([&] { return writer.paste(PhraseFont, u"Xyz"_s); }, PasteTimeoutMs),
              std::optional(true));
     QCOMPARE(describe(target), clipboardRead ? u"Hel{AbcXyz}|lo"_s : u"Hel{Xyz}|lo"_s);
 }

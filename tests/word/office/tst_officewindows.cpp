@@ -21,9 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int officeTimeoutMs = 60000;
-const FontCommand phraseFont{u"Liberation Mono"_s, 20};
-const QString programTitle = u"Stand-in program"_s;
+constexpr int OfficeTimeoutMs = 60000;
+const FontCommand PhraseFont{u"Liberation Mono"_s, 20};
+const QString ProgramTitle = u"Stand-in program"_s;
 
 template <typename Call> bool offThread(Call call)
 {
@@ -56,8 +56,7 @@ QString activeWindowName()
 probe::Reference<css::awt::XTopWindow2> topWindow(const probe::Document& document)
 {
     return probe::Reference<css::awt::XTopWindow2>(
-        document->getCurrentController()->getFrame()->getContainerWindow(),
-        probe::UNO_QUERY_THROW);
+        document->getCurrentController()->getFrame()->getContainerWindow(), probe::UNO_QUERY_THROW);
 }
 
 } // namespace
@@ -95,11 +94,13 @@ void tst_OfficeWindows::initTestCase()
                 .contains(u"window id"_s);
         },
         10000));
-    m_program.start(u"xmessage"_s, {u"-title"_s, programTitle, u"-geometry"_s, u"400x300+0+0"_s,
+    m_program.start(u"xmessage"_s, {u"-title"_s, ProgramTitle, u"-geometry"_s, u"400x300+0+0"_s,
                                     u"The program, in front as it links"_s});
     QVERIFY(m_program.waitForStarted());
     QVERIFY(QTest::qWaitFor(
-        [] { return !run(u"xdotool"_s, {u"search"_s, u"--name"_s, programTitle}).isEmpty(); },
+        [] {
+            return !run(u"xdotool"_s, {u"search"_s, u"--name"_s, ProgramTitle}).isEmpty();
+        },
         10000));
 }
 
@@ -141,12 +142,12 @@ void tst_OfficeWindows::newDocumentAndExport()
     options.profileUrl = QUrl::fromLocalFile(profile.path()).toString();
     options.extraArguments = {u"--norestore"_s, u"--nologo"_s, u"--nolockcheck"_s,
                               u"--nodefault"_s};
-    options.startTimeoutMs = officeTimeoutMs;
+    options.startTimeoutMs = OfficeTimeoutMs;
     // The program, in front as it links.
     const QString program =
-        run(u"xdotool"_s, {u"search"_s, u"--name"_s, programTitle}).section(u'\n', 0, 0);
+        run(u"xdotool"_s, {u"search"_s, u"--name"_s, ProgramTitle}).section(u'\n', 0, 0);
     run(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, program});
-    QTRY_COMPARE(activeWindowName(), programTitle);
+    QTRY_COMPARE(activeWindowName(), ProgramTitle);
 
     Writer writer(options);
     QVERIFY(offThread([&] { return writer.prepare(); }));
@@ -156,10 +157,10 @@ void tst_OfficeWindows::newDocumentAndExport()
     const auto window = topWindow(document);
     QTRY_COMPARE(window->getIsMinimized(), !wayland);
     if (!wayland)
-        QCOMPARE(activeWindowName(), programTitle);
+        QCOMPARE(activeWindowName(), ProgramTitle);
 
-    QVERIFY(offThread([&] { return writer.paste(phraseFont, u"Abc"_s); }));
-    QCOMPARE(probe::describe(document, phraseFont, FontCommand{u"Liberation Serif"_s, 12}),
+    QVERIFY(offThread([&] { return writer.paste(PhraseFont, u"Abc"_s); }));
+    QCOMPARE(probe::describe(document, PhraseFont, FontCommand{u"Liberation Serif"_s, 12}),
              u"{Abc}|"_s);
     QTRY_VERIFY(!window->getIsMinimized());
     if (!wayland)

@@ -22,9 +22,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int officeTimeoutMs = 90000;
-const FontCommand exportFont{u"Liberation Mono"_s, 14};
-const FontCommand wordProcessorFont{u"Liberation Serif"_s, 10};
+constexpr int OfficeTimeoutMs = 90000;
+const FontCommand ExportFont{u"Liberation Mono"_s, 14};
+const FontCommand WordProcessorFont{u"Liberation Serif"_s, 10};
 
 QString url(const QString& path)
 {
@@ -80,10 +80,7 @@ public:
         m_daemon.waitForFinished();
     }
     QString address() const { return m_address; }
-    QDBusConnection connection() const
-    {
-        return QDBusConnection::connectToBus(m_address, m_name);
-    }
+    QDBusConnection connection() const { return QDBusConnection::connectToBus(m_address, m_name); }
 
 private:
     QString m_name;
@@ -93,7 +90,7 @@ private:
 
 QString outcome(const QDBusPendingCall& pending)
 {
-    if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, officeTimeoutMs))
+    if (!QTest::qWaitFor([&pending] { return pending.isFinished(); }, OfficeTimeoutMs))
         return u"no answer"_s;
     return pending.isError() ? pending.error().name() : u"done"_s;
 }
@@ -104,7 +101,7 @@ QDBusPendingCall call(const QDBusConnection& bus, const QString& method,
     QDBusMessage message = QDBusMessage::createMethodCall(
         u"org.orvalis.DDE.Winword"_s, u"/org/orvalis/DDE"_s, u"org.orvalis.DDE.Server"_s, method);
     message.setArguments(arguments);
-    return bus.asyncCall(message, officeTimeoutMs);
+    return bus.asyncCall(message, OfficeTimeoutMs);
 }
 
 } // namespace
@@ -133,12 +130,11 @@ void tst_Profiles::theDefaultProfile_data()
     QTest::newRow("home") << u"a"_s << QString() << u"a/.config/libreoffice/4"_s;
     QTest::newRow("another home") << u"b"_s << QString() << u"b/.config/libreoffice/4"_s;
     QTest::newRow("XDG_CONFIG_HOME") << u"a"_s << u"config"_s << u"config/libreoffice/4"_s;
-    QTest::newRow("empty XDG_CONFIG_HOME")
-        << u"a"_s << u""_s << u"a/.config/libreoffice/4"_s;
+    QTest::newRow("empty XDG_CONFIG_HOME") << u"a"_s << u""_s << u"a/.config/libreoffice/4"_s;
     QTest::newRow("XDG_CONFIG_HOME that does not exist")
         << u"a"_s << u"missing"_s << u"a/.config/libreoffice/4"_s;
-    QTest::newRow("a space in the home") << u"my home"_s << QString()
-                                         << u"my home/.config/libreoffice/4"_s;
+    QTest::newRow("a space in the home")
+        << u"my home"_s << QString() << u"my home/.config/libreoffice/4"_s;
 }
 
 // The default is the office's own: the same name as the folder given by hand,
@@ -153,9 +149,8 @@ void tst_Profiles::theDefaultProfile()
     for (const QString& folder : {u"a"_s, u"b"_s, u"config"_s, u"my home"_s})
         QVERIFY(QDir(m_dir.path()).mkpath(folder));
     const Variable homeVariable("HOME", m_dir.filePath(home));
-    const Variable configVariable(
-        "XDG_CONFIG_HOME",
-        configHome.isEmpty() ? configHome : m_dir.filePath(configHome));
+    const Variable configVariable("XDG_CONFIG_HOME",
+                                  configHome.isEmpty() ? configHome : m_dir.filePath(configHome));
     const Variable noOverride("UserInstallation", QString());
 
     QCOMPARE(officeProfileUrl(QString()), url(m_dir.filePath(profile)));
@@ -222,8 +217,8 @@ void tst_Profiles::twoSessionsAtOnce()
         session.home = dir.filePath(configHomes ? u"home"_s : session.name);
         session.configHome = configHomes ? dir.filePath(session.name + u"-config"_s) : QString();
         QVERIFY(QDir().mkpath(configHomes ? session.configHome : session.home));
-        session.profile = (configHomes ? session.configHome : session.home + u"/.config"_s) +
-                          u"/libreoffice/4"_s;
+        session.profile =
+            (configHomes ? session.configHome : session.home + u"/.config"_s) + u"/libreoffice/4"_s;
     }
     const auto stop = qScopeGuard([&] {
         for (Session& session : sessions) {
@@ -265,13 +260,13 @@ void tst_Profiles::twoSessionsAtOnce()
     for (const Session& session : sessions) {
         const QDBusConnection bus = session.bus->connection();
         const QVariant conversation = QVariant::fromValue(session.conversation);
-        exports.append({call(bus, u"Poke"_s, {conversation, u"Clipboard"_s,
-                                              u"text/plain;charset=windows-1252"_s,
-                                              session.name.toLatin1()}),
-                        call(bus, u"Execute"_s, {conversation, "[Font \"Liberation Mono\",14]\0"_ba}),
-                        call(bus, u"Execute"_s, {conversation, "[EditPaste]\0"_ba}),
-                        call(bus, u"Execute"_s,
-                             {conversation, "[Font \"Liberation Serif\",10]\0"_ba})});
+        exports.append(
+            {call(bus, u"Poke"_s,
+                  {conversation, u"Clipboard"_s, u"text/plain;charset=windows-1252"_s,
+                   session.name.toLatin1()}),
+             call(bus, u"Execute"_s, {conversation, "[Font \"Liberation Mono\",14]\0"_ba}),
+             call(bus, u"Execute"_s, {conversation, "[EditPaste]\0"_ba}),
+             call(bus, u"Execute"_s, {conversation, "[Font \"Liberation Serif\",10]\0"_ba})});
     }
     for (const auto& calls : exports) {
         for (const QDBusPendingCall& pending : calls)
@@ -287,7 +282,7 @@ void tst_Profiles::twoSessionsAtOnce()
         QVERIFY(office.connect(officePipeName(url(session.profile))));
         const QList<probe::Document> documents = office.textDocuments();
         QCOMPARE(documents.size(), 1);
-        QCOMPARE(probe::describe(documents.first(), exportFont, wordProcessorFont),
+        QCOMPARE(probe::describe(documents.first(), ExportFont, WordProcessorFont),
                  u"{"_s + session.name + u"}|"_s);
         const QList<pid_t> soffice =
             probe::officeProcesses(officePipeName(url(session.profile)), {u"soffice.bin"_s});

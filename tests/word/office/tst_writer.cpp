@@ -20,9 +20,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const FontCommand surrounding{u"Liberation Sans"_s, 10};
-const QString phraseFont = u"Orvalis Test"_s;
-constexpr int officeTimeoutMs = 60000;
+const FontCommand Surrounding{u"Liberation Sans"_s, 10};
+const QString PhraseFont = u"Orvalis Test"_s;
+constexpr int OfficeTimeoutMs = 60000;
 
 // Writer waits for the office, and the office for our clipboard: the calls
 // run on a thread of their own while our event loop serves the clipboard.
@@ -120,7 +120,7 @@ void tst_Writer::initTestCase()
     m_options.profileUrl = QUrl::fromLocalFile(m_profile.path()).toString();
     m_options.extraArguments =
         QStringList{u"--norestore"_s, u"--nologo"_s, u"--nolockcheck"_s, u"--nodefault"_s};
-    m_options.startTimeoutMs = officeTimeoutMs;
+    m_options.startTimeoutMs = OfficeTimeoutMs;
     m_writer = std::make_unique<Writer>(m_options);
 }
 
@@ -133,7 +133,7 @@ void tst_Writer::cleanupTestCase()
 }
 
 // A new document, the current one, written as marked (see probe::Marked) in
-// the surrounding font; the others are closed.
+// the Surrounding font; the others are closed.
 probe::Document tst_Writer::document(const QString& marked)
 {
     const probe::Document document = m_office.newDocument();
@@ -141,7 +141,7 @@ probe::Document tst_Writer::document(const QString& marked)
         if (other != document)
             probe::Reference<css::util::XCloseable>(other, probe::UNO_QUERY_THROW)->close(true);
     }
-    probe::setUp(document, marked, surrounding);
+    probe::setUp(document, marked, Surrounding);
     return document;
 }
 
@@ -153,7 +153,7 @@ bool tst_Writer::paste(const std::optional<FontCommand>& font)
 void tst_Writer::waitForNoOffice()
 {
     QVERIFY(QTest::qWaitFor([&] { return probe::officeProcesses(m_profile.path()).isEmpty(); },
-                            officeTimeoutMs));
+                            OfficeTimeoutMs));
 }
 
 void tst_Writer::noOfficeToStart_data()
@@ -172,7 +172,7 @@ void tst_Writer::noOfficeToStart()
     Writer writer(OfficeOptions{program, QUrl::fromLocalFile(profile.path()).toString(), {}, 500});
     QVERIFY(!offThread([&] { return writer.prepare(); }));
     QGuiApplication::clipboard()->setText(u"Abc"_s);
-    QVERIFY(!offThread([&] { return writer.paste(FontCommand{phraseFont, 20}, std::nullopt); }));
+    QVERIFY(!offThread([&] { return writer.paste(FontCommand{PhraseFont, 20}, std::nullopt); }));
 }
 
 void tst_Writer::startsTheOffice()
@@ -194,7 +194,7 @@ void tst_Writer::paste_data()
     QTest::addColumn<double>("points"); // 0: none
     QTest::addColumn<QString>("expected");
 
-    const QString f = phraseFont;
+    const QString f = PhraseFont;
     QTest::newRow("end of a paragraph")
         << u"Hello world|"_s << u"Abc"_s << f << 20.0 << u"Hello world{Abc}|"_s;
     QTest::newRow("end of a word")
@@ -238,23 +238,23 @@ void tst_Writer::paste()
     const std::optional<FontCommand> command =
         font.isEmpty() ? std::nullopt : std::optional(FontCommand{font, size(points)});
     QVERIFY(paste(command));
-    const FontCommand inserted{font, points > 0 ? points : *surrounding.points};
-    QCOMPARE(probe::describe(target, inserted, surrounding), expected);
+    const FontCommand inserted{font, points > 0 ? points : *Surrounding.points};
+    QCOMPARE(probe::describe(target, inserted, Surrounding), expected);
 }
 
 void tst_Writer::pasteIsOneUndoStep()
 {
     const QString before = u"Hello [big ]world"_s;
     const probe::Document target = document(before);
-    const FontCommand font{phraseFont, 20};
+    const FontCommand font{PhraseFont, 20};
     const auto undo = probe::undoManager(target);
     const sal_Int32 steps = undo->getAllUndoActionTitles().getLength();
     QGuiApplication::clipboard()->setText(u"one\ntwo"_s);
     QVERIFY(paste(font));
-    QCOMPARE(probe::describe(target, font, surrounding), u"Hello {one}\n{two}|world"_s);
+    QCOMPARE(probe::describe(target, font, Surrounding), u"Hello {one}\n{two}|world"_s);
     QCOMPARE(undo->getAllUndoActionTitles().getLength(), steps + 1);
     undo->undo();
-    QCOMPARE(withoutCursor(probe::describe(target, font, surrounding)), withoutCursor(before));
+    QCOMPARE(withoutCursor(probe::describe(target, font, Surrounding)), withoutCursor(before));
 }
 
 void tst_Writer::fontForTyping_data()
@@ -279,11 +279,11 @@ void tst_Writer::fontForTyping()
     QFETCH(QString, expected);
 
     const probe::Document target = this->document(document);
-    const FontCommand font{phraseFont, size(points)};
+    const FontCommand font{PhraseFont, size(points)};
     QVERIFY(offThread([&] { return m_writer->setFont(font); }));
     probe::type(m_office.context(), target, u"xy"_s);
-    const FontCommand typed{phraseFont, points > 0 ? points : *surrounding.points};
-    QCOMPARE(probe::describe(target, typed, surrounding), expected);
+    const FontCommand typed{PhraseFont, points > 0 ? points : *Surrounding.points};
+    QCOMPARE(probe::describe(target, typed, Surrounding), expected);
 }
 
 void tst_Writer::systemFont_data()
@@ -318,7 +318,7 @@ void tst_Writer::systemFont()
         QVERIFY(offThread([&] { return m_writer->setFont(font); }));
         probe::type(m_office.context(), target, u"xy"_s);
     }
-    QCOMPARE(probe::describe(target, FontCommand{inWriter, 20}, surrounding), u"Hel{xy}|lo"_s);
+    QCOMPARE(probe::describe(target, FontCommand{inWriter, 20}, Surrounding), u"Hel{xy}|lo"_s);
 }
 
 void tst_Writer::noTextOnTheClipboard_data()
@@ -342,8 +342,8 @@ void tst_Writer::noTextOnTheClipboard()
         data->setData(u"text/plain;charset=utf-8"_s, utf8);
         QGuiApplication::clipboard()->setMimeData(data);
     }
-    QVERIFY(!paste(FontCommand{phraseFont, 20}));
-    QCOMPARE(probe::describe(target, FontCommand{phraseFont, 20}, surrounding), before);
+    QVERIFY(!paste(FontCommand{PhraseFont, 20}));
+    QCOMPARE(probe::describe(target, FontCommand{PhraseFont, 20}, Surrounding), before);
 }
 
 void tst_Writer::officeGoneBetweenPastes_data()
@@ -362,11 +362,11 @@ void tst_Writer::officeGoneBetweenPastes()
     QFETCH(bool, killed);
     QFETCH(bool, userRestarts);
 
-    const FontCommand font{phraseFont, 20};
+    const FontCommand font{PhraseFont, 20};
     const probe::Document first = document(u"Hel|lo"_s);
     QGuiApplication::clipboard()->setText(u"Abc"_s);
     QVERIFY(paste(font));
-    QCOMPARE(probe::describe(first, font, surrounding), u"Hel{Abc}|lo"_s);
+    QCOMPARE(probe::describe(first, font, Surrounding), u"Hel{Abc}|lo"_s);
 
     const QList<pid_t> gone = probe::officeProcesses(m_profile.path(), {u"soffice.bin"_s});
     QCOMPARE(gone.size(), 1);
@@ -393,7 +393,7 @@ void tst_Writer::officeGoneBetweenPastes()
                 restarted = offices.value(0);
                 return offices.size() == 1 && probe::takesOtherStarts(restarted);
             },
-            officeTimeoutMs));
+            OfficeTimeoutMs));
     }
 
     QVERIFY(paste(font));
@@ -405,7 +405,7 @@ void tst_Writer::officeGoneBetweenPastes()
     QVERIFY(m_office.connect(officePipeName(m_options.profileUrl)));
     const QList<probe::Document> documents = m_office.textDocuments();
     QCOMPARE(documents.size(), 1);
-    QCOMPARE(probe::describe(documents.first(), font, surrounding), u"{Abc}|"_s);
+    QCOMPARE(probe::describe(documents.first(), font, Surrounding), u"{Abc}|"_s);
 }
 
 QTEST_MAIN(tst_Writer)
