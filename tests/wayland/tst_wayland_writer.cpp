@@ -160,7 +160,7 @@ void TestWaylandWriter::exportLandsInWriter()
     const FontCommand wordProcessorFont{u"Liberation Serif"_s, 10};
     // (Waited for by the clock: each look through the bridge takes a while.)
     QString document;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             document =
                 probe::describe(office.textDocuments().constFirst(), exportFont, wordProcessorFont);
@@ -194,7 +194,7 @@ void TestWaylandWriter::exportLandsInWriter()
         session.click(inDocument);
         session.xdotool({u"key"_s, u"ctrl+End"_s});
         session.xdotool({u"key"_s, u"ctrl+v"_s});
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 document = probe::describe(office.textDocuments().constFirst(), exportFont,
                                            wordProcessorFont);
