@@ -364,6 +364,7 @@ void TOrvalis::UpdateKeyboard()
 
 void TOrvalis::relabel(bool upper)
 {
+    m_facesUpper = upper;
     // The faces are drawn through the code page of the export font, so a key
     // typing 'a' shows alpha in a Greek font.
     const CodePage page = FontPages::forFamily(m_exportFont.name());
@@ -403,11 +404,10 @@ void TOrvalis::showMeanings()
 {
     m_meaningsDue = false;
     const std::shared_ptr<const FontMap> map = m_fontMaps->forFamily(m_exportFont.name());
-    const bool upper = ui->Upper->isChecked();
     for (const KeySpec& spec : keyTable()) {
         if (spec.kind != KeyKind::Character)
             continue;
-        const uchar code = upper ? spec.shifted : spec.unshifted;
+        const uchar code = m_facesUpper ? spec.shifted : spec.unshifted;
         KeyButton* key = m_keys[spec.number - 1];
         key->setToolTip(MeaningText::toolTip(*map, code));
         key->setAccessibleName(MeaningText::accessibleName(*map, code));

@@ -141,6 +141,9 @@ private:
     TExtendForm* m_extendForm = nullptr;
     FontMaps* m_fontMaps;
     bool m_meaningsDue = false;
+    // The layout the faces show, which the meanings follow: at start-up the
+    // faces come up unshifted whatever the case buttons say.
+    bool m_facesUpper = false;
     // Until the window's first picture is out: nothing of the meanings shows
     // in it, and reading the font's names for them would hold it up.
     bool m_meaningsHeld = true;

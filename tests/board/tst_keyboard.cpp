@@ -99,7 +99,16 @@ void TestKeyboard::geometryAndLook()
         QCOMPARE(inClient, spec.geometry);
         QCOMPARE(key->isEnabled(), spec.kind != KeyKind::Decorative);
         QCOMPARE(key->cursor().shape(), Qt::BitmapCursor);
-        QVERIFY(key->toolTip().isEmpty());
+        // No key has a hint; a character key's tooltip says what its code means,
+        // starting with the code.
+        if (spec.kind != KeyKind::Character) {
+            QVERIFY(key->toolTip().isEmpty());
+            continue;
+        }
+        QTRY_VERIFY(!key->toolTip().isEmpty());
+        const uchar code = uchar(key->toolTip().section(u' ', 0, 0).toInt());
+        QVERIFY2(code == spec.shifted || code == spec.unshifted, qPrintable(key->toolTip()));
+        QCOMPARE(key->text(), keyCaption(code, CodePage()));
     }
     for (int number : {14, 15, 41, 42, 53})
         QVERIFY(!m_main->key(number)->icon().isNull());
