@@ -40,16 +40,6 @@ bool writeLauncher(const QString& path, const QString& profileUrl)
     return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
 }
 
-bool writeSettings(const QString& configFolder)
-{
-    if (!QDir().mkpath(configFolder + u"/orvalis"_s))
-        return false;
-    QFile file(configFolder + u"/orvalis/kvt.ini"_s);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write("[ExportFont]\nFont=Standard Symbols PS\nSize=14\n"
-                      "[BaseFont]\nFont=Liberation Serif\nSize=10\n") > 0;
-}
-
 // Which VCL plugin the office process loaded.
 QString officePlugin(pid_t office)
 {
@@ -98,7 +88,7 @@ void TestWaylandWriter::exportLandsInWriter()
     const QString profileUrl = QUrl::fromLocalFile(profile.path()).toString();
     QVERIFY(QDir().mkpath(config.filePath(u"bin"_s)));
     QVERIFY(writeLauncher(config.filePath(u"bin/word"_s), profileUrl));
-    QVERIFY(writeSettings(config.path()));
+    QVERIFY(probe::writeProgramSettings(config.path()));
 
     // The office inherits the program's environment through the companion.
     QProcessEnvironment env = session.clientEnvironment();

@@ -13,8 +13,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -37,6 +39,7 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <csignal>
+#include <thread>
 
 namespace probe {
 
@@ -296,6 +299,35 @@ inline void kill(const QList<pid_t>& processes)
         ::kill(pid, SIGKILL);
 }
 
+// Calls into the companion's Writer, which reads the clipboard from the
+// office, run on a thread of their own while our event loop serves the
+// clipboard. Writer's own time limits end them.
+template <typename Call> bool offThread(Call call)
+{
+    std::atomic_bool done = false;
+    bool result = false;
+    std::thread worker([&] {
+        result = call();
+        done = true;
+    });
+    while (!done)
+        QTest::qWait(10);
+    worker.join();
+    return result;
+}
+
+// The program's settings for the end-to-end exports: the phrase in Standard
+// Symbols PS 14, the word processor's font Liberation Serif 10.
+inline bool writeProgramSettings(const QString& configFolder)
+{
+    if (!QDir().mkpath(configFolder + u"/orvalis"_s))
+        return false;
+    QFile file(configFolder + u"/orvalis/kvt.ini"_s);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write("[ExportFont]\nFont=Standard Symbols PS\nSize=14\n"
+                      "[BaseFont]\nFont=Liberation Serif\nSize=10\n") > 0;
+}
+
 class Office {
 public:
     ~Office() { disconnect(); }
@@ -340,6 +372,19 @@ public:
                                             css::uno::Sequence<css::beans::PropertyValue>()),
             UNO_QUERY_THROW);
         document->getCurrentController()->getFrame()->activate();
+        return document;
+    }
+
+    // A new document, the current one, written as marked (see setUp) in the
+    // font; every other document is closed.
+    Document soleNewDocument(const QString& marked, const FontCommand& font)
+    {
+        const Document document = newDocument();
+        for (const Document& other : textDocuments()) {
+            if (other != document)
+                Reference<css::util::XCloseable>(other, UNO_QUERY_THROW)->close(true);
+        }
+        setUp(document, marked, font);
         return document;
     }
 

@@ -39,16 +39,6 @@ bool writeLauncher(const QString& path, const QString& profileUrl, const QString
     return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
 }
 
-bool writeSettings(const QString& configFolder)
-{
-    if (!QDir().mkpath(configFolder + u"/orvalis"_s))
-        return false;
-    QFile file(configFolder + u"/orvalis/kvt.ini"_s);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write("[ExportFont]\nFont=Standard Symbols PS\nSize=14\n"
-                      "[BaseFont]\nFont=Liberation Serif\nSize=10\n") > 0;
-}
-
 } // namespace
 
 class TestEndToEndWriter : public QObject {
@@ -64,7 +54,7 @@ void TestEndToEndWriter::exportLandsInWriter()
     const QString profileUrl = QUrl::fromLocalFile(profile.path()).toString();
     const QString pidFile = dir.filePath(u"word.pid"_s);
     QVERIFY(writeLauncher(dir.filePath(u"launch-word"_s), profileUrl, pidFile));
-    QVERIFY(writeSettings(dir.path()));
+    QVERIFY(probe::writeProgramSettings(dir.path()));
 
     QProcess program;
     probe::Office office;

@@ -161,13 +161,7 @@ bool tst_OfficePlugins::startOffice(const QString& expected)
 
 probe::Document tst_OfficePlugins::document(const QString& marked)
 {
-    const probe::Document document = m_office.newDocument();
-    for (const probe::Document& other : m_office.textDocuments()) {
-        if (other != document)
-            probe::Reference<css::util::XCloseable>(other, probe::UNO_QUERY_THROW)->close(true);
-    }
-    probe::setUp(document, marked, Surrounding);
-    return document;
+    return m_office.soleNewDocument(marked, Surrounding);
 }
 
 QString tst_OfficePlugins::describe(const probe::Document& document) const

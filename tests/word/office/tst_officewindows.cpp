@@ -13,9 +13,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include <atomic>
 #include <com/sun/star/awt/XTopWindow2.hpp>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -24,20 +22,6 @@ namespace {
 constexpr int OfficeTimeoutMs = 60000;
 const FontCommand PhraseFont{u"Liberation Mono"_s, 20};
 const QString ProgramTitle = u"Stand-in program"_s;
-
-template <typename Call> bool offThread(Call call)
-{
-    std::atomic_bool done = false;
-    bool result = false;
-    std::thread worker([&] {
-        result = call();
-        done = true;
-    });
-    while (!done)
-        QTest::qWait(10);
-    worker.join();
-    return result;
-}
 
 QString run(const QString& program, const QStringList& arguments)
 {
@@ -150,7 +134,7 @@ void tst_OfficeWindows::newDocumentAndExport()
     QTRY_COMPARE(activeWindowName(), ProgramTitle);
 
     Writer writer(options);
-    QVERIFY(offThread([&] { return writer.prepare(); }));
+    QVERIFY(probe::offThread([&] { return writer.prepare(); }));
     QVERIFY(office.connect(officePipeName(options.profileUrl)));
     QCOMPARE(office.textDocuments().size(), 1);
     const probe::Document document = office.textDocuments().constFirst();
@@ -159,7 +143,7 @@ void tst_OfficeWindows::newDocumentAndExport()
     if (!wayland)
         QCOMPARE(activeWindowName(), ProgramTitle);
 
-    QVERIFY(offThread([&] { return writer.paste(PhraseFont, u"Abc"_s); }));
+    QVERIFY(probe::offThread([&] { return writer.paste(PhraseFont, u"Abc"_s); }));
     QCOMPARE(probe::describe(document, PhraseFont, FontCommand{u"Liberation Serif"_s, 12}),
              u"{Abc}|"_s);
     QTRY_VERIFY(!window->getIsMinimized());

@@ -39,7 +39,7 @@ void tst_Reaper::leftovers_data()
 {
     QTest::addColumn<QString>("script"); // after starting the detached process
     QTest::addColumn<bool>("killReaper");
-    QTest::addColumn<int>("exitCode");   // when not killed
+    QTest::addColumn<int>("exitCode"); // when not killed
 
     QTest::newRow("the test ends") << u"exit 3"_s << false << 3;
     QTest::newRow("the test dies of a signal") << u"kill -9 $$"_s << false << 128 + SIGKILL;

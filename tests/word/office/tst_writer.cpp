@@ -12,9 +12,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include <atomic>
 #include <fontconfig/fontconfig.h>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -23,23 +21,6 @@ namespace {
 const FontCommand Surrounding{u"Liberation Sans"_s, 10};
 const QString PhraseFont = u"Orvalis Test"_s;
 constexpr int OfficeTimeoutMs = 60000;
-
-// Writer waits for the office, and the office for our clipboard: the calls
-// run on a thread of their own while our event loop serves the clipboard.
-// Writer's own time limits end them.
-template <typename Call> bool offThread(Call call)
-{
-    std::atomic_bool done = false;
-    bool result = false;
-    std::thread worker([&] {
-        result = call();
-        done = true;
-    });
-    while (!done)
-        QTest::qWait(10);
-    worker.join();
-    return result;
-}
 
 std::optional<double> size(double points)
 {
@@ -136,18 +117,12 @@ void tst_Writer::cleanupTestCase()
 // the Surrounding font; the others are closed.
 probe::Document tst_Writer::document(const QString& marked)
 {
-    const probe::Document document = m_office.newDocument();
-    for (const probe::Document& other : m_office.textDocuments()) {
-        if (other != document)
-            probe::Reference<css::util::XCloseable>(other, probe::UNO_QUERY_THROW)->close(true);
-    }
-    probe::setUp(document, marked, Surrounding);
-    return document;
+    return m_office.soleNewDocument(marked, Surrounding);
 }
 
 bool tst_Writer::paste(const std::optional<FontCommand>& font)
 {
-    return offThread([&] { return m_writer->paste(font, std::nullopt); });
+    return probe::offThread([&] { return m_writer->paste(font, std::nullopt); });
 }
 
 void tst_Writer::waitForNoOffice()
@@ -170,15 +145,17 @@ void tst_Writer::noOfficeToStart()
 
     const QTemporaryDir profile;
     Writer writer(OfficeOptions{program, QUrl::fromLocalFile(profile.path()).toString(), {}, 500});
-    QVERIFY(!offThread([&] { return writer.prepare(); }));
+    QVERIFY(!probe::offThread([&] { return writer.prepare(); }));
     QGuiApplication::clipboard()->setText(u"Abc"_s);
-    QVERIFY(!offThread([&] { return writer.paste(FontCommand{PhraseFont, 20}, std::nullopt); }));
+    QVERIFY(!probe::offThread([&] {
+        return writer.paste(FontCommand{PhraseFont, 20}, std::nullopt);
+    }));
 }
 
 void tst_Writer::startsTheOffice()
 {
     QVERIFY(probe::officeProcesses(m_profile.path()).isEmpty());
-    QVERIFY(offThread([&] { return m_writer->prepare(); }));
+    QVERIFY(probe::offThread([&] { return m_writer->prepare(); }));
     QVERIFY(!probe::officeProcesses(m_profile.path()).isEmpty());
     QVERIFY(m_office.connect(officePipeName(m_options.profileUrl)));
     const QList<probe::Document> documents = m_office.textDocuments();
@@ -280,7 +257,7 @@ void tst_Writer::fontForTyping()
 
     const probe::Document target = this->document(document);
     const FontCommand font{PhraseFont, size(points)};
-    QVERIFY(offThread([&] { return m_writer->setFont(font); }));
+    QVERIFY(probe::offThread([&] { return m_writer->setFont(font); }));
     probe::type(m_office.context(), target, u"xy"_s);
     const FontCommand typed{PhraseFont, points > 0 ? points : *Surrounding.points};
     QCOMPARE(probe::describe(target, typed, Surrounding), expected);
@@ -313,9 +290,9 @@ void tst_Writer::systemFont()
     const probe::Document target = document(u"Hel|lo"_s);
     const FontCommand font{name, 20};
     if (paste) {
-        QVERIFY(offThread([&] { return m_writer->paste(font, u"xy"_s); }));
+        QVERIFY(probe::offThread([&] { return m_writer->paste(font, u"xy"_s); }));
     } else {
-        QVERIFY(offThread([&] { return m_writer->setFont(font); }));
+        QVERIFY(probe::offThread([&] { return m_writer->setFont(font); }));
         probe::type(m_office.context(), target, u"xy"_s);
     }
     QCOMPARE(probe::describe(target, FontCommand{inWriter, 20}, Surrounding), u"Hel{xy}|lo"_s);
