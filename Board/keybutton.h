@@ -5,6 +5,12 @@
 // One key of the on-screen keyboard. Besides the ordinary click it reports
 // every mouse press and release with its button, which the case switch
 // listens to.
+//
+// A one-character face is drawn honestly: a character the key's font has no
+// glyph for leaves the face empty but for a faint mark (the font is set
+// without merging, so no other font fills in), and a glyph without width of
+// its own (an accent) is drawn centred over a dotted circle, where Qt would
+// put it off to one side.
 class KeyButton : public QPushButton {
     Q_OBJECT
 public:
@@ -15,6 +21,7 @@ Q_SIGNALS:
     void mouseReleased(Qt::MouseButton button);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

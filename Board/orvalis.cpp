@@ -345,13 +345,17 @@ void TOrvalis::FormActivate()
 
 void TOrvalis::UpdateKeyboard()
 {
+    // The export font alone draws the phrase and the faces: a glyph that it
+    // lacks is not taken from another font.
     QFont memoFont = ui->OutputMemo1->font();
     memoFont.setFamily(m_exportFont.name());
+    memoFont.setStyleStrategy(QFont::NoFontMerging);
     ui->OutputMemo1->setPhraseFont(memoFont);
     m_exportFont.setSize(m_screenFontSize);
     ui->OutputMemo1->setPalette(withTextColor(ui->OutputMemo1->palette(), Maroon));
 
-    const QFont face = m_exportFont.toQFont(DialogFont::pixelHeight(m_exportFont.size()));
+    QFont face = m_exportFont.toQFont(DialogFont::pixelHeight(m_exportFont.size()));
+    face.setStyleStrategy(QFont::NoFontMerging);
     for (const KeySpec& spec : keyTable()) {
         if (spec.kind != KeyKind::Character)
             continue;

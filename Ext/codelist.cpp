@@ -4,13 +4,16 @@
 #include "fontpages.h"
 #include "glyphpainter.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace {
 
-// An item whose character Qt's text layout would hide is drawn by its glyph.
+// A cell whose character Qt's text drawing would show wrongly (see
+// GlyphPainter::Face) is drawn by hand: the cell without its text, then the
+// face. The list's font is set without merging, so no other font fills in.
 class CodeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -19,19 +22,25 @@ public:
                const QModelIndex& index) const override
     {
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.size() != 1 || !GlyphPainter::isHidden(text.at(0))) {
+        if (text.size() != 1 ||
+            GlyphPainter::faceOf(option.font, text.at(0)) == GlyphPainter::Face::Text) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
+        // The style is called directly: QStyledItemDelegate::paint would
+        // fill the text in again from the index.
         QStyleOptionViewItem plain = option;
         initStyleOption(&plain, index);
         plain.text.clear();
-        QStyledItemDelegate::paint(painter, plain, QModelIndex());
+        plain.features &= ~QStyleOptionViewItem::HasDisplay;
+        const QWidget* widget = plain.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
         painter->setPen(
             option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        GlyphPainter::drawCentred(painter, option.font, text.at(0), option.rect);
+        GlyphPainter::drawFace(painter, option.font, text.at(0), option.rect);
         painter->restore();
     }
 };

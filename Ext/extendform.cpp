@@ -39,13 +39,16 @@ void TExtendForm::FormCreate()
 void TExtendForm::FormActivate()
 {
     const QString name = m_exportFontName ? m_exportFontName() : QString();
+    // The export font alone: a glyph that it lacks is not taken from another.
     QFont listFont = ui->ExtendedListBox->font();
-    listFont.setFamily(name);
+    listFont.setFamilies({name});
+    listFont.setStyleStrategy(QFont::NoFontMerging);
     ui->ExtendedListBox->setFont(listFont);
     ui->ExtendedListBox->showCodes(name);
     ui->ExtendedListBox->codeModel()->setMap(m_fontMaps ? m_fontMaps->forFamily(name) : nullptr);
     QFont previewFont = ui->ExtendedPanel->font();
-    previewFont.setFamily(name);
+    previewFont.setFamilies({name});
+    previewFont.setStyleStrategy(QFont::NoFontMerging);
     ui->ExtendedPanel->setFont(previewFont);
     ui->ExtendedPanel->setText(QStringLiteral("A"));
     ui->AsciiValPanelNum->setText(QStringLiteral("65"));

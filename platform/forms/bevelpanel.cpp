@@ -64,8 +64,9 @@ void BevelPanel::paintEvent(QPaintEvent*)
     if (!m_text.isEmpty()) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setFont(font());
-        if (m_text.size() == 1 && GlyphPainter::isHidden(m_text.at(0)))
-            GlyphPainter::drawCentred(&painter, font(), m_text.at(0), r);
+        if (m_text.size() == 1 &&
+            GlyphPainter::faceOf(font(), m_text.at(0)) != GlyphPainter::Face::Text)
+            GlyphPainter::drawFace(&painter, font(), m_text.at(0), r);
         else
             painter.drawText(r, Qt::AlignCenter, m_text);
     }

@@ -1,7 +1,9 @@
 #include "glyphpainter.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 
 namespace GlyphPainter {
@@ -61,6 +63,54 @@ void drawCentred(QPainter* painter, const QFont& font, QChar c, const QRectF& re
     const QPointF baseline(rect.center().x() - glyph.advance / 2,
                            rect.center().y() - height / 2 + glyph.font.ascent());
     drawGlyph(painter, glyph, baseline);
+}
+
+Face faceOf(const QFont& font, QChar c)
+{
+    if (isHidden(c))
+        return Face::Hidden;
+    const Glyph glyph = glyphOf(font, c);
+    if (glyph.index == 0)
+        return Face::Missing;
+    // A blank of no width (a zero-width space) has nothing to centre.
+    if (glyph.advance <= 0 && !glyph.font.pathForGlyph(glyph.index).isEmpty())
+        return Face::ZeroWidth;
+    return Face::Text;
+}
+
+void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF& rect)
+{
+    const Glyph glyph = glyphOf(font, c);
+    const QPointF centre = rect.center();
+    QColor faint = painter->pen().color();
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    switch (faceOf(font, c)) {
+    case Face::Text:
+        break;
+    case Face::Hidden:
+        drawCentred(painter, font, c, rect);
+        break;
+    case Face::Missing: {
+        faint.setAlphaF(0.25);
+        painter->setPen(QPen(faint, 1, Qt::DotLine));
+        const qreal side = std::max<qreal>(4, QFontMetricsF(font).height() / 3);
+        painter->drawRect(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side));
+        break;
+    }
+    case Face::ZeroWidth: {
+        const QRectF ink = glyph.font.pathForGlyph(glyph.index).boundingRect();
+        faint.setAlphaF(0.35);
+        const QPen pen = painter->pen();
+        painter->setPen(QPen(faint, 1, Qt::DotLine));
+        const qreal radius = std::max<qreal>(3, QFontMetricsF(font).xHeight() / 2);
+        painter->drawEllipse(centre, radius, radius);
+        painter->setPen(pen);
+        drawGlyph(painter, glyph, centre - ink.center());
+        break;
+    }
+    }
+    painter->restore();
 }
 
 } // namespace GlyphPainter

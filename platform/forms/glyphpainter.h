@@ -7,8 +7,10 @@ class QPainter;
 class QPointF;
 class QRectF;
 
-// Characters that Qt's text layout hides whatever glyph the font has for
-// them, drawn by their glyph instead.
+// Single glyphs drawn through the font's own character map, where Qt's text
+// drawing would show something else: characters that Qt's text layout hides
+// whatever glyph the font has for them, and the faces of the keys and of the
+// code cells (see Face).
 //
 // Qt lays out U+00AD (the soft hyphen) with no width and shows it only at a
 // line break. A display font may put any glyph on that code (Standard Symbols
@@ -26,5 +28,18 @@ qreal advance(const QFont& font, QChar c);
 void draw(QPainter* painter, const QFont& font, QChar c, const QPointF& baseline);
 // The same, centred in the rectangle as a one-character caption is.
 void drawCentred(QPainter* painter, const QFont& font, QChar c, const QRectF& rect);
+
+// How a key face or a code cell shows its one character. Qt's text drawing
+// is right for most (Text), but hides a hidden character, fills a glyph the
+// font lacks from another font or draws the font's box for it, and hangs a
+// glyph without width of its own (an accent) off to one side. The others are
+// drawn by drawFace.
+enum class Face { Text, Hidden, Missing, ZeroWidth };
+Face faceOf(const QFont& font, QChar c);
+// Draws a face of the last three kinds centred in the rectangle, in the
+// painter's pen colour: a hidden character by its glyph; a missing one as a
+// faint mark alone, so that the face reads as empty; a zero-width glyph by
+// its ink, centred over a faint dotted circle.
+void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF& rect);
 
 } // namespace GlyphPainter
