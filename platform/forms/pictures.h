@@ -9,9 +9,12 @@ class QString;
 
 // The program's pictures, sharp at every screen scale. An icon made from one
 // small bitmap hands that bitmap to the painter on a scaled screen, which
-// stretches it smoothly: blurred at 1.5, 2 or 3. Qt 6.4 does not help with
-// "@1.5x" files either (an icon never picks one at scale 1.5). These icons
-// draw a pixmap of exactly the device pixels asked for instead:
+// stretches it smoothly: blurred at 1.5, 2 or 3. Files for other scales do
+// not cure it: Qt 6.4 takes a "@2x" file beside the picture only at scale 2
+// (at 1.5 the small bitmap is stretched still), and an icon given files at
+// explicit sizes stretches the nearest of them at any scale it has no file
+// for (1.25, 3). These icons draw a pixmap of exactly the device pixels
+// asked for instead:
 // - the bitmap itself at its own size;
 // - a picture that is geometry (the key faces) also comes as a fine drawing,
 //   a .png of the same name a whole number of times larger and smoothed; every

@@ -1,12 +1,14 @@
 #!/usr/bin/python3
-"""Writes Orvalis's XPM pictures into this folder.
+"""Writes Orvalis's XPM pictures, and the fine drawings of the key faces, into this folder.
 
-The pixel maps below are the source; the .xpm files beside this script are its output and are
-kept in the tree so that the build needs no Python. Edit a map, run the script, look at the result
-(convert x.xpm -scale 800% x.png) and commit both.
+The pixel maps below are the source; the .xpm and .png files beside this script are its output and
+are kept in the tree so that the build needs no Python. Edit a map, run the script, look at the
+result (convert x.xpm -scale 800% x.png) and commit both.
 
 The key pictures and the pencil are plain geometry and are drawn by code so that their edges stay
 even; everything else is drawn by hand, one character per pixel, using the letters of PALETTE.
+On a scaled screen the program repeats the pixels of the hand-drawn pictures in whole device
+pixels, and reduces the key faces from their fine drawings (KEY_SHAPES, FINE_SCALE times larger).
 """
 
 import pathlib
@@ -261,7 +263,7 @@ def coverage(width, height, polygons, scale, steps=16):
 
 def fine_key_face(name):
     # Each shape on its own: where two overlap, the even-odd rule would cut the overlap out.
-    # They meet only along whole pixels' edges, so adding them up is exact.
+    # Overlaps and shared sides lie along whole pixels' edges, so the sum, capped at 1, is exact.
     size = 32 * FINE_SCALE
     layers = [coverage(size, size, [shape], FINE_SCALE) for shape in KEY_SHAPES[name]]
     holes = coverage(size, size, KEY_HOLES.get(name, []), FINE_SCALE)
