@@ -24,6 +24,8 @@ QImage repeated(const QImage& picture, QSize size)
 {
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
     QImage result(size, QImage::Format_ARGB32);
+    if (result.isNull())
+        return result; // too large to allocate
     for (int y = 0; y < size.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(
             source.constScanLine(int(qint64(y) * source.height() / size.height())));
@@ -52,7 +54,9 @@ public:
 
     QImage drawn(QSize size) const
     {
-        if (size == m_bitmap.size() || size.isEmpty())
+        if (size.isEmpty())
+            return {};
+        if (size == m_bitmap.size())
             return m_bitmap;
         if (!m_fine.isNull())
             return m_fine.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void cursorForTheScreen_data();
     void cursorForTheScreen();
     void missingPicture();
+    void sizesOutOfReach();
 
 private:
     void addRatios();
@@ -214,6 +215,15 @@ void TestPictures::missingPicture()
     QVERIFY(Pictures::icon(missing).pixmap(QSize(16, 16), 2.0).isNull());
     QVERIFY(Pictures::tinted(missing, Qt::gray).pixmap(QSize(16, 16)).isNull());
     QCOMPARE(Pictures::cursor(missing, QPoint(0, 0), 2.0).shape(), Qt::ArrowCursor);
+}
+
+// A size no screen asks for draws nothing rather than failing.
+void TestPictures::sizesOutOfReach()
+{
+    const QIcon icon = Pictures::icon(m_art);
+    QVERIFY(icon.pixmap(QSize(0, 0)).isNull());
+    QVERIFY(icon.pixmap(QSize(-4, 6)).isNull());
+    QVERIFY(icon.pixmap(QSize(1 << 20, 1 << 20)).isNull());
 }
 
 QTEST_MAIN(TestPictures)
