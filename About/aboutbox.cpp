@@ -1,6 +1,7 @@
 #include "aboutbox.h"
 
 #include "designfonts.h"
+#include "pictures.h"
 #include "ui_aboutbox.h"
 
 TAboutBox::TAboutBox(QWidget* parent)
@@ -9,6 +10,11 @@ TAboutBox::TAboutBox(QWidget* parent)
       ui(new Ui::TAboutBox)
 {
     ui->setupUi(this);
+    // The layout's pictures drawn for the screen's scale rather than stretched.
+    ui->Image1->setPixmap(
+        Pictures::icon(QStringLiteral(":/MAINICON.xpm"))
+            .pixmap(ui->Image1->pixmap().deviceIndependentSize().toSize(), devicePixelRatio()));
+    ui->BitBtn1->setIcon(Pictures::icon(QStringLiteral(":/ok.xpm")));
     applyDesignFonts(this);
     ui->ProgramName->adjustSize();
     connect(ui->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);

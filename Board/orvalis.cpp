@@ -18,6 +18,7 @@
 #include "messagedlg.h"
 #include "mouserouter.h"
 #include "numbers.h"
+#include "pictures.h"
 #include "profilefile.h"
 #include "screenfonts.h"
 #include "settings.h"
@@ -30,7 +31,6 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -57,14 +57,19 @@ QFont keyFaceFont(const char* family, int pixels)
 // the greyed text colour so that they look as inactive as their captions.
 QIcon greyedPicture(const QString& path, const QColor& grey)
 {
-    QPixmap picture(path);
-    QPainter painter(&picture);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(picture.rect(), grey);
-    painter.end();
-    QIcon icon;
-    icon.addPixmap(picture, QIcon::Disabled);
-    return icon;
+    return Pictures::tinted(path, grey);
+}
+
+// The tool bar's pictures, those the layout names, drawn for the screen's
+// scale rather than stretched.
+void drawToolBarPictures(Ui::Orvalis& ui)
+{
+    const std::pair<QToolButton*, const char*> pictures[] = {
+        {ui.SpeedButton2, "export"},   {ui.SpeedButton3, "clear"}, {ui.SpeedButton1, "link"},
+        {ui.SpeedButton4, "extended"}, {ui.SpeedButton8, "help"},  {ui.SpeedButton7, "exit"}};
+    for (const auto& [button, name] : pictures)
+        button->setIcon(
+            Pictures::icon(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1StringView(name))));
 }
 
 // The font bar's lists show rows of a fixed height, whatever the font.
@@ -90,6 +95,7 @@ TOrvalis::TOrvalis(QWidget* parent)
       m_help(new HelpEngine(this)), m_fontMaps(new FontMaps(FontMaps::defaultMapsFolder(), this))
 {
     ui->setupUi(this);
+    drawToolBarPictures(*ui);
     // Alt+letter must reach the bar's own items, which a global menu bar
     // would take away.
     menuBar()->setNativeMenuBar(false);
@@ -321,7 +327,8 @@ void TOrvalis::showCentred()
 
 void TOrvalis::FormCreate()
 {
-    const QCursor hand(QPixmap(QStringLiteral(":/MYCURSOR.xpm")), 0, 0);
+    const QCursor hand =
+        Pictures::cursor(QStringLiteral(":/MYCURSOR.xpm"), {0, 0}, devicePixelRatio());
     for (KeyButton* key : m_keys)
         key->setCursor(hand);
     const QStringList fonts = screenFonts();

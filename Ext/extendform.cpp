@@ -4,6 +4,7 @@
 #include "codemodel.h"
 #include "designfonts.h"
 #include "fontmaps.h"
+#include "pictures.h"
 #include "ui_extendform.h"
 
 TExtendForm::TExtendForm(QWidget* parent)
@@ -12,6 +13,8 @@ TExtendForm::TExtendForm(QWidget* parent)
       ui(new Ui::TExtendForm)
 {
     ui->setupUi(this);
+    // The layout's picture drawn for the screen's scale rather than stretched.
+    ui->BitBtn1->setIcon(Pictures::icon(QStringLiteral(":/ok.xpm")));
     applyDesignFonts(this);
     connect(ui->ExtendedListBox, &CodeList::mouseMoved, this,
             &TExtendForm::ExtendedListBoxMouseMove);

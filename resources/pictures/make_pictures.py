@@ -1,16 +1,20 @@
 #!/usr/bin/python3
-"""Writes Orvalis's XPM pictures into this folder.
+"""Writes Orvalis's XPM pictures, and the fine drawings of the key faces, into this folder.
 
-The pixel maps below are the source; the .xpm files beside this script are its output and are
-kept in the tree so that the build needs no Python. Edit a map, run the script, look at the result
-(convert x.xpm -scale 800% x.png) and commit both.
+The pixel maps below are the source; the .xpm and .png files beside this script are its output and
+are kept in the tree so that the build needs no Python. Edit a map, run the script, look at the
+result (convert x.xpm -scale 800% x.png) and commit both.
 
 The key pictures and the pencil are plain geometry and are drawn by code so that their edges stay
 even; everything else is drawn by hand, one character per pixel, using the letters of PALETTE.
+On a scaled screen the program repeats the pixels of the hand-drawn pictures in whole device
+pixels, and reduces the key faces from their fine drawings (KEY_SHAPES, FINE_SCALE times larger).
 """
 
 import pathlib
+import struct
 import sys
+import zlib
 
 # The sixteen standard VGA colours; '.' is transparent.
 PALETTE = {
@@ -192,36 +196,101 @@ KWWWWWWWWWWWWWWWWWK.............
 ................................
 """
 
-# Key faces: 32 x 32, black on transparent.
+# Key faces: 32 x 32, black on transparent, each a few polygons in pixel-edge coordinates. The
+# bitmap fills the pixels whose centres they cover; the fine drawing beside it is the same
+# geometry at FINE_SCALE times the size, smoothed, from which the program draws the key faces at
+# every other screen scale.
 
-def backspace():
+def box(x0, y0, x1, y1):
+    return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+
+
+SHIFT_OUTLINE = [(16, 3), (29, 16), (22, 16), (22, 29), (10, 29), (10, 16), (3, 16)]
+# The outline moved 2 inwards, the rim the bitmap keeps: the slanted sides by 2 across their
+# slope, the others straight in.
+_SLANT = 2 * 2**0.5
+SHIFT_INSIDE = [
+    (16, 3 + _SLANT), (26 - _SLANT, 14), (20, 14), (20, 27), (12, 27), (12, 14), (6 + _SLANT, 14),
+]
+
+KEY_SHAPES = {
+    "backspace": [[(3, 16), (14, 5), (14, 27)], box(14, 12, 29, 20)],
+    "tab": [box(3, 13, 17, 19), [(17, 6), (27, 16), (17, 26)], box(27, 6, 30, 26)],
+    "enter": [box(22, 4, 28, 21), box(12, 15, 28, 21), [(3, 18), (12, 9), (12, 27)]],
+    "shift": [SHIFT_OUTLINE],
+}
+# Shapes cut out of a key face again in its fine drawing; the bitmap hollows its shape instead.
+KEY_HOLES = {"shift": [SHIFT_INSIDE]}
+FINE_SCALE = 8
+
+
+def key_face(name):
     c = Canvas(32, 32)
-    c.polygon([(3, 16), (14, 5), (14, 27)], "K")
-    c.rect(14, 12, 29, 20, "K")
+    for shape in KEY_SHAPES[name]:
+        c.polygon(shape, "K")
+    if name in KEY_HOLES:
+        c.hollow("K", 2)
     return c
 
 
-def tab():
-    c = Canvas(32, 32)
-    c.rect(3, 13, 17, 19, "K")
-    c.polygon([(17, 6), (27, 16), (17, 26)], "K")
-    c.rect(27, 6, 30, 26, "K")
-    return c
+def coverage(width, height, polygons, scale, steps=16):
+    """How much of each pixel, 0 to 1, the polygons (even-odd rule) cover, drawn `scale` times
+    larger: exact along each of `steps` lines across a pixel row, averaged over them."""
+    cover = [[0.0] * width for _ in range(height)]
+    edges = [
+        ((x0 * scale, y0 * scale), (x1 * scale, y1 * scale))
+        for points in polygons
+        for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1])
+        if y0 != y1
+    ]
+    for y in range(height):
+        row = cover[y]
+        for step in range(steps):
+            line = y + (step + 0.5) / steps
+            crossings = sorted(
+                x0 + (line - y0) * (x1 - x0) / (y1 - y0)
+                for (x0, y0), (x1, y1) in edges
+                if (y0 > line) != (y1 > line)
+            )
+            for start, end in zip(crossings[0::2], crossings[1::2]):
+                start, end = max(start, 0.0), min(end, float(width))
+                x = int(start)
+                while x < end:
+                    row[x] += (min(end, x + 1) - max(start, x)) / steps
+                    x += 1
+    return cover
 
 
-def enter():
-    c = Canvas(32, 32)
-    c.rect(22, 4, 28, 21, "K")
-    c.rect(12, 15, 28, 21, "K")
-    c.polygon([(3, 18), (12, 9), (12, 27)], "K")
-    return c
+def fine_key_face(name):
+    # Each shape on its own: where two overlap, the even-odd rule would cut the overlap out.
+    # Overlaps and shared sides lie along whole pixels' edges, so the sum, capped at 1, is exact.
+    size = 32 * FINE_SCALE
+    layers = [coverage(size, size, [shape], FINE_SCALE) for shape in KEY_SHAPES[name]]
+    holes = coverage(size, size, KEY_HOLES.get(name, []), FINE_SCALE)
+    return [
+        [max(0.0, min(1.0, sum(column[:-1])) - column[-1]) for column in zip(*rows)]
+        for rows in zip(*layers, holes)
+    ]
 
 
-def shift():
-    c = Canvas(32, 32)
-    c.polygon([(16, 3), (29, 16), (22, 16), (22, 29), (10, 29), (10, 16), (3, 16)], "K")
-    c.hollow("K", 2)
-    return c
+def to_png(alpha):
+    """Black with the given opacities (rows of 0 to 1), as a grey and alpha PNG."""
+    height, width = len(alpha), len(alpha[0])
+    raw = b"".join(
+        b"\0" + bytes(v for a in row for v in (0, round(a * 255))) for row in alpha
+    )
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 4, 0, 0, 0)
+    return (
+        b"\x89PNG\r\n\x1a\n"
+        + chunk(b"IHDR", header)
+        + chunk(b"IDAT", zlib.compress(raw, 9))
+        + chunk(b"IEND", b"")
+    )
 
 
 # Tool bar pictures: drawn 24 x 24 and written 26 x 26 with a clear rim, the icon size of the
@@ -447,10 +516,10 @@ def clear():
 PICTURES = {
     "mainicon": lambda: from_map(MAINICON),
     "mycursor": lambda: from_map(MYCURSOR),
-    "backspace": backspace,
-    "tab": tab,
-    "enter": enter,
-    "shift": shift,
+    "backspace": lambda: key_face("backspace"),
+    "tab": lambda: key_face("tab"),
+    "enter": lambda: key_face("enter"),
+    "shift": lambda: key_face("shift"),
     "export": lambda: padded(from_map(EXPORT), 1),
     "clear": lambda: padded(clear(), 1),
     "link": lambda: padded(from_map(LINK), 1),
@@ -489,6 +558,8 @@ def main():
     folder = pathlib.Path(__file__).resolve().parent
     for name, draw in PICTURES.items():
         (folder / f"{name}.xpm").write_text(to_xpm(name, draw()))
+    for name in KEY_SHAPES:
+        (folder / f"{name}.png").write_bytes(to_png(fine_key_face(name)))
 
 
 if __name__ == "__main__":
