@@ -1,5 +1,6 @@
 #include "keybutton.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 KeyButton::KeyButton(QWidget* parent) : QPushButton(parent)
@@ -26,4 +27,34 @@ void KeyButton::mouseReleaseEvent(QMouseEvent* event)
     Q_EMIT mouseReleased(event->button());
     if (event->button() == Qt::LeftButton)
         QPushButton::mouseReleaseEvent(event);
+}
+
+void KeyButton::keyPressEvent(QKeyEvent* event)
+{
+    QPushButton::keyPressEvent(event);
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown())
+        m_heldFromKeyboard = true;
+}
+
+void KeyButton::keyReleaseEvent(QKeyEvent* event)
+{
+    QPushButton::keyReleaseEvent(event);
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+        endKeyboardHold();
+}
+
+// The click moves the focus to the phrase box while Space is still going
+// up; a key left some other way while held never clicks.
+void KeyButton::focusOutEvent(QFocusEvent* event)
+{
+    QPushButton::focusOutEvent(event);
+    endKeyboardHold();
+}
+
+void KeyButton::endKeyboardHold()
+{
+    if (!m_heldFromKeyboard)
+        return;
+    m_heldFromKeyboard = false;
+    Q_EMIT keyboardHoldEnded();
 }
