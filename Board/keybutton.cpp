@@ -36,19 +36,24 @@ void KeyButton::keyPressEvent(QKeyEvent* event)
         m_heldFromKeyboard = true;
 }
 
+// The click moves the focus to the phrase box before it has chosen the code
+// to type, so the hold ends only once the click is done.
 void KeyButton::keyReleaseEvent(QKeyEvent* event)
 {
+    const bool space = event->key() == Qt::Key_Space && !event->isAutoRepeat();
+    m_releasing = space;
     QPushButton::keyReleaseEvent(event);
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat())
+    m_releasing = false;
+    if (space)
         endKeyboardHold();
 }
 
-// The click moves the focus to the phrase box while Space is still going
-// up; a key left some other way while held never clicks.
+// A key left some other way while held never clicks.
 void KeyButton::focusOutEvent(QFocusEvent* event)
 {
     QPushButton::focusOutEvent(event);
-    endKeyboardHold();
+    if (!m_releasing)
+        endKeyboardHold();
 }
 
 void KeyButton::endKeyboardHold()

@@ -32,4 +32,5 @@ private:
     void endKeyboardHold();
 
     bool m_heldFromKeyboard = false;
+    bool m_releasing = false;
 };
