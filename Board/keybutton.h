@@ -4,7 +4,8 @@
 
 // One key of the on-screen keyboard. Besides the ordinary click it reports
 // every mouse press and release with its button, which the case switch
-// listens to.
+// listens to, and whether it is held down from the keyboard (Space pressed
+// while it has the focus), since it clicks only when Space goes up.
 //
 // A one-character face is drawn honestly: a character the key's font has no
 // glyph for leaves the face empty but for a faint mark (the font is set
@@ -16,13 +17,27 @@ class KeyButton : public QPushButton {
 public:
     explicit KeyButton(QWidget* parent = nullptr);
 
+    bool isHeldFromKeyboard() const { return m_heldFromKeyboard; }
+
 Q_SIGNALS:
     void mousePressed(Qt::MouseButton button);
     void mouseReleased(Qt::MouseButton button);
+    // Space has gone up (after the click it makes) or the key lost the focus
+    // while it was held.
+    void keyboardHoldEnded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void endKeyboardHold();
+
+    bool m_heldFromKeyboard = false;
+    bool m_releasing = false;
 };

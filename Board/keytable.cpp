@@ -82,6 +82,42 @@ QString keyCaption(uchar code, const CodePage& page)
     return QStringLiteral("  ") + glyph + QStringLiteral("  ");
 }
 
+QString decorativeKeyName(const KeySpec& key)
+{
+    if (key.kind != KeyKind::Decorative)
+        return {};
+    const char* name = "";
+    switch (key.number) {
+    case 14:
+        name = "Backspace";
+        break;
+    case 15:
+        name = "Tab";
+        break;
+    case 29:
+        name = "Caps Lock";
+        break;
+    case 41:
+        name = "Enter";
+        break;
+    case 42:
+    case 53:
+        name = "Shift";
+        break;
+    case 54:
+    case 58:
+        name = "Control";
+        break;
+    case 55:
+    case 57:
+        name = "Alt";
+        break;
+    default:
+        break;
+    }
+    return QString::fromLatin1(name) + QStringLiteral(" (not used)");
+}
+
 uchar designedCode(const KeySpec& key)
 {
     return key.number == 28 ? uchar('|') : key.shifted;

@@ -38,6 +38,11 @@ const std::array<KeySpec, KeyCount>& keyTable();
 // an accelerator mark.
 QString keyCaption(uchar code, const CodePage& page);
 
+// What a screen reader calls a decorative key: the key it stands for, and
+// that it is not used ("Backspace (not used)"). Empty for the other keys,
+// which are named for what they type.
+QString decorativeKeyName(const KeySpec& key);
+
 // The caption that the main window is designed with: the Upper layout, except
 // that BitBtn28 shows code 124 until the first relabel.
 uchar designedCode(const KeySpec& key);

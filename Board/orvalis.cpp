@@ -102,8 +102,11 @@ TOrvalis::TOrvalis(QWidget* parent)
     applyDesignFonts(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     createKeys();
-    setUpTabOrder();
+    nameControls();
+    // After connectControls: the combo boxes' line edits it puts in join the
+    // focus chain where they are made, at its end.
     connectControls();
+    setUpTabOrder();
     connectMenu();
     routeKeys();
     ActivationRecord::instance().setHandler(this, [this] {
@@ -162,8 +165,27 @@ void TOrvalis::createKeys()
         if (spec.releaseHook)
             connect(key, &KeyButton::mouseReleased, this,
                     [this, key](Qt::MouseButton button) { RightMouseButtonUp(key, button); });
+        connect(key, &KeyButton::keyboardHoldEnded, this, &TOrvalis::shiftReleaseDue);
         m_keys[spec.number - 1] = key;
     }
+}
+
+// What a screen reader says of the controls that show no text of their own:
+// the tool bar's pictures and the size controls by their hints, the
+// decorative keys by the key they picture. The character keys are named for
+// their meanings (showMeanings).
+void TOrvalis::nameControls()
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ui->SpeedButton2, ui->SpeedButton3, ui->SpeedButton1, ui->SpeedButton4,
+             ui->SpeedButton8, ui->SpeedButton7, ui->SelectSizeEditBox, ui->SelectSizeSpinButton})
+        control->setAccessibleName(control->toolTip());
+    for (const KeySpec& spec : keyTable()) {
+        if (spec.kind == KeyKind::Decorative)
+            m_keys[spec.number - 1]->setAccessibleName(decorativeKeyName(spec));
+    }
+    ui->OutputMemo1->setAccessibleName(QStringLiteral("Phrase"));
+    ui->SelectSizeSpinButton->setRange(MinScreenFontSize, MaxScreenFontSize);
 }
 
 void TOrvalis::setUpTabOrder()
@@ -188,6 +210,8 @@ void TOrvalis::connectControls()
     connect(m_fontMaps, &FontMaps::mapFailed, this, &TOrvalis::reportMapFailure);
     Controls::onClick(ui->Upper, [this] { UpperClick(); });
     Controls::onClick(ui->Lower, [this] { LowerClick(); });
+    Controls::checkedIsTabStop(ui->Upper);
+    Controls::checkedIsTabStop(ui->Lower);
     Controls::onClick(ui->RightToLeftCheckBox, [this] { RightToLeftCheckBoxClick(); });
     Controls::onUserChange(ui->ExportFontComboBox, [this] { ExportFontComboBoxChange(); });
     Controls::onUserChange(ui->ExportSizeComboBox, [this] { ExportSizeComboBoxChange(); });
@@ -208,6 +232,10 @@ void TOrvalis::connectControls()
             &TOrvalis::SelectSizeSpinButtonDownClick);
     connect(ui->SelectSizeSpinButton, &SpinButton::upClicked, this,
             &TOrvalis::SelectSizeSpinButtonUpClick);
+    connect(ui->OutputMemo1, &QTextEdit::textChanged, this, [this] {
+        if (!m_meaningsHeld)
+            showPhraseMeaning();
+    });
 }
 
 void TOrvalis::connectMenu()
@@ -345,9 +373,15 @@ void TOrvalis::FormActivate()
 {
     DdeClientConv1->setServiceApplication(QStringLiteral("word"));
     DdeClientConv1->openLink();
-    ui->SelectSizeEditBox->setText(QString::number(m_screenFontSize));
+    showScreenFontSize();
     UpdateKeyboard();
     Controls::setActiveControl(this, ui->OutputMemo1);
+}
+
+void TOrvalis::showScreenFontSize()
+{
+    ui->SelectSizeEditBox->setText(QString::number(m_screenFontSize));
+    ui->SelectSizeSpinButton->setValue(m_screenFontSize);
 }
 
 void TOrvalis::UpdateKeyboard()
@@ -424,6 +458,17 @@ void TOrvalis::showMeanings()
         key->setAccessibleName(MeaningText::accessibleName(*map, code));
         key->setAccessibleDescription(MeaningText::accessibleDescription(*map, code));
     }
+    showPhraseMeaning();
+}
+
+// The phrase box's text, for a screen reader, is its own characters: the
+// Latin letters of a Greek font. What they mean, in reading order, is its
+// description.
+void TOrvalis::showPhraseMeaning()
+{
+    const std::shared_ptr<const FontMap> map = m_fontMaps->forFamily(m_exportFont.name());
+    ui->OutputMemo1->setAccessibleDescription(MeaningText::phraseMeaning(
+        *map, ui->OutputMemo1->text(), ui->RightToLeftCheckBox->isChecked()));
 }
 
 // Said once for each change of the file, and without stopping the user:
@@ -486,11 +531,27 @@ void TOrvalis::FormKeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
     switchToUpper();
 }
 
+// A key held down from the keyboard clicks when Space goes up. In a quick
+// Shift+Space the Shift often goes up first; the layout it chose then stays
+// until that click has typed the key's shifted code, and the key's release
+// brings the Lower layout.
 void TOrvalis::FormKeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     if (key != VirtualKey::Shift)
         return;
+    for (const KeyButton* held : m_keys) {
+        if (held->isHeldFromKeyboard()) {
+            m_shiftReleaseDue = true;
+            return;
+        }
+    }
     switchToLower();
+}
+
+void TOrvalis::shiftReleaseDue()
+{
+    if (std::exchange(m_shiftReleaseDue, false))
+        switchToLower();
 }
 
 void TOrvalis::AddToPhrase(QAbstractButton* caseButton, QCheckBox* directionBox, uchar shifted,
@@ -515,6 +576,8 @@ void TOrvalis::BitBtn56Click()
 void TOrvalis::RightToLeftCheckBoxClick()
 {
     ui->OutputMemo1->setRightJustified(ui->RightToLeftCheckBox->isChecked());
+    if (!m_meaningsHeld)
+        showPhraseMeaning();
 }
 
 void TOrvalis::OutputMemo1KeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
@@ -539,7 +602,7 @@ void TOrvalis::SelectSizeSpinButtonDownClick()
     if (m_screenFontSize <= MinScreenFontSize)
         return;
     --m_screenFontSize;
-    ui->SelectSizeEditBox->setText(QString::number(m_screenFontSize));
+    showScreenFontSize();
     UpdateKeyboard();
 }
 
@@ -548,7 +611,7 @@ void TOrvalis::SelectSizeSpinButtonUpClick()
     if (m_screenFontSize >= MaxScreenFontSize)
         return;
     ++m_screenFontSize;
-    ui->SelectSizeEditBox->setText(QString::number(m_screenFontSize));
+    showScreenFontSize();
     UpdateKeyboard();
 }
 

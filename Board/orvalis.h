@@ -112,6 +112,7 @@ protected:
 
 private:
     void createKeys();
+    void nameControls();
     void setUpTabOrder();
     void connectControls();
     void connectMenu();
@@ -121,6 +122,9 @@ private:
     void switchToLower();
     void meaningsDue();
     void showMeanings();
+    void showPhraseMeaning();
+    void showScreenFontSize();
+    void shiftReleaseDue();
     void reportMapFailure(const QString& family, const QString& mapFile, const QString& message);
     void fillFontBar();
     void setMemoPointSize(int points);
@@ -147,5 +151,7 @@ private:
     // Until the window's first picture is out: nothing of the meanings shows
     // in it, and reading the font's names for them would hold it up.
     bool m_meaningsHeld = true;
+    // A Shift released while a key was held down from the keyboard.
+    bool m_shiftReleaseDue = false;
     std::function<void()> m_makeAuxiliaryWindows;
 };

@@ -1,12 +1,77 @@
 #include "spinbutton.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 
+namespace {
+
+class AccessibleSpinButton : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleSpinButton(SpinButton* spin) : QAccessibleWidget(spin, QAccessible::SpinBox)
+    {
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return QString::number(spin()->value());
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return spin()->value(); }
+    void setCurrentValue(const QVariant& value) override { spin()->stepTo(value.toInt()); }
+    QVariant maximumValue() const override { return spin()->maximum(); }
+    QVariant minimumValue() const override { return spin()->minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == increaseAction())
+            spin()->stepUp();
+        else if (name == decreaseAction())
+            spin()->stepDown();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    SpinButton* spin() const { return static_cast<SpinButton*>(widget()); }
+};
+
+QAccessibleInterface* accessibleSpinButton(const QString& className, QObject* object)
+{
+    if (className == QLatin1StringView(SpinButton::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new AccessibleSpinButton(static_cast<SpinButton*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 SpinButton::SpinButton(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleSpinButton);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::TabFocus);
     m_repeat.setSingleShot(false);
     // A coarse timer may fire up to 5 % early; the repeat must not start
@@ -26,6 +91,30 @@ QRect SpinButton::arrowRect(Arrow arrow) const
 {
     const int half = height() / 2;
     return arrow == UpArrow ? QRect(0, 0, width(), half) : QRect(0, half, width(), height() - half);
+}
+
+void SpinButton::setValue(int value)
+{
+    if (value == m_value)
+        return;
+    m_value = value;
+    QAccessibleValueChangeEvent event(this, value);
+    QAccessible::updateAccessibility(&event);
+}
+
+void SpinButton::setRange(int minimum, int maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
+void SpinButton::stepTo(int value)
+{
+    for (int before = m_value; m_value != value; before = m_value) {
+        fire(value > m_value ? UpArrow : DownArrow);
+        if (m_value == before)
+            return;
+    }
 }
 
 void SpinButton::fire(Arrow arrow)

@@ -7,6 +7,10 @@
 // release over that arrow. Held down, an arrow repeats its event 400 ms after
 // the press and then every 100 ms while the pointer stays on it; the release
 // fires it once more. With the focus, the Up and Down keys fire the events.
+//
+// The arrows hold no number of their own; the owner tells them the value
+// they step (setValue, setRange), which a screen reader reads as the value of
+// a spin control whose increase and decrease actions fire the arrows.
 class SpinButton : public QWidget {
     Q_OBJECT
 public:
@@ -14,6 +18,17 @@ public:
     static constexpr int RepeatMs = 100;
 
     explicit SpinButton(QWidget* parent = nullptr);
+
+    int value() const { return m_value; }
+    void setValue(int value);
+    int minimum() const { return m_minimum; }
+    int maximum() const { return m_maximum; }
+    void setRange(int minimum, int maximum);
+    // Fires the arrow toward the value, once a step, until the value is
+    // reached or stops changing.
+    void stepTo(int value);
+    void stepUp() { fire(UpArrow); }
+    void stepDown() { fire(DownArrow); }
 
 Q_SIGNALS:
     void upClicked();
@@ -37,4 +52,7 @@ private:
     Arrow m_pressed = NoArrow;
     bool m_pointerOnPressed = false;
     QTimer m_repeat;
+    int m_value = 0;
+    int m_minimum = 0;
+    int m_maximum = 0;
 };

@@ -4,9 +4,14 @@
 #include "fontpages.h"
 #include "glyphpainter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -45,10 +50,159 @@ public:
     }
 };
 
+// One code of the list for a screen reader. Qt's own item says only that it
+// can be selected; this one also sends its code when pressed.
+class AccessibleCode : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    AccessibleCode(CodeList* list, int code) : m_list(list), m_code(code) {}
+
+    int code() const { return m_code; }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+    bool isValid() const override { return m_list; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(m_list.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_list)
+            return {};
+        const QModelIndex index = m_list->codeIndex(m_code);
+        switch (t) {
+        case QAccessible::Name: {
+            const QString name = index.data(Qt::AccessibleTextRole).toString();
+            return name.isEmpty() ? index.data(Qt::DisplayRole).toString() : name;
+        }
+        case QAccessible::Description:
+            return index.data(Qt::AccessibleDescriptionRole).toString();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override
+    {
+        if (!m_list)
+            return {};
+        const QRect item = m_list->visualRect(m_list->codeIndex(m_code));
+        return QRect(m_list->viewport()->mapToGlobal(item.topLeft()), item.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!m_list)
+            return state;
+        const QModelIndex index = m_list->codeIndex(m_code);
+        state.selectable = true;
+        state.focusable = true;
+        state.selected = m_list->selectionModel()->isSelected(index);
+        state.focused = m_list->currentIndex() == index;
+        state.invisible = !m_list->viewport()->rect().intersects(m_list->visualRect(index));
+        return state;
+    }
+
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        return name == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList();
+    }
+    void doAction(const QString& name) override
+    {
+        if (!m_list)
+            return;
+        if (name == pressAction()) {
+            m_list->pressCode(m_code);
+        } else if (name == setFocusAction()) {
+            m_list->setCurrentIndex(m_list->codeIndex(m_code));
+            m_list->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+private:
+    QPointer<CodeList> m_list;
+    int m_code;
+};
+
+// The list with its codes as children, made when a screen reader first asks
+// for them and kept while the list lives.
+class AccessibleCodeList : public QAccessibleWidget {
+public:
+    explicit AccessibleCodeList(CodeList* list) : QAccessibleWidget(list, QAccessible::List) {}
+    ~AccessibleCodeList() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_codes))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override { return CodeModel::CodeCount; }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= CodeModel::CodeCount)
+            return nullptr;
+        if (const auto known = m_codes.constFind(index); known != m_codes.constEnd())
+            return QAccessible::accessibleInterface(*known);
+        auto* code = new AccessibleCode(list(), index);
+        m_codes.insert(index, QAccessible::registerAccessibleInterface(code));
+        return code;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!child || child->role() != QAccessible::ListItem || child->object())
+            return -1;
+        const int code = static_cast<const AccessibleCode*>(child)->code();
+        return m_codes.value(code) ==
+                       QAccessible::uniqueId(const_cast<QAccessibleInterface*>(child))
+                   ? code
+                   : -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QModelIndex index = list()->indexAt(list()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? child(index.row()) : nullptr;
+    }
+
+private:
+    CodeList* list() const { return static_cast<CodeList*>(widget()); }
+
+    mutable QMap<int, QAccessible::Id> m_codes;
+};
+
+QAccessibleInterface* accessibleCodeList(const QString& className, QObject* object)
+{
+    if (className == QLatin1StringView(CodeList::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new AccessibleCodeList(static_cast<CodeList*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 CodeList::CodeList(QWidget* parent) : QListView(parent), m_model(new CodeModel(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleCodeList);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setModel(m_model);
     setFlow(QListView::TopToBottom);
     setWrapping(true);
@@ -72,6 +226,25 @@ int CodeList::itemIndex() const
 void CodeList::showCodes(const QString& fontName)
 {
     m_model->setPage(FontPages::forFamily(fontName));
+}
+
+void CodeList::pressCode(int code)
+{
+    setCurrentIndex(codeIndex(code));
+    Q_EMIT sendChosen();
+}
+
+// Space sends instead of starting a type-ahead search for the space
+// character; with a modifier it keeps the list's own meaning.
+void CodeList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (!event->isAutoRepeat())
+            Q_EMIT sendChosen();
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 // The columns share the list's width: (width + columns - 3) / columns, 22

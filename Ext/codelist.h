@@ -11,6 +11,11 @@ class CodeModel;
 // or without a button held), every press (the second press of a double click
 // included) and every double click of the left button, each after the list
 // has moved its selection. Only the left button selects.
+//
+// From the keyboard, the arrows and type-ahead move the selection and Space
+// asks for the selected code to be sent; a screen reader sees each code as a
+// list item named for its meaning, whose press action selects the item and
+// sends it.
 class CodeList : public QListView {
     Q_OBJECT
 public:
@@ -27,11 +32,16 @@ public:
     // Draws the codes as the characters of the font's code page; the item
     // of code 0 is empty.
     void showCodes(const QString& fontName);
+    // Selects the code, as a press on it would, and asks for it to be sent.
+    void pressCode(int code);
 
 Q_SIGNALS:
     void mouseMoved();
     void mousePressed(Qt::MouseButton button);
     void doubleClicked();
+    // Space, or a screen reader's press on an item: the selected code is to
+    // be sent.
+    void sendChosen();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -39,6 +49,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CodeModel* m_model;

@@ -23,6 +23,13 @@ TExtendForm::TExtendForm(QWidget* parent)
     connect(ui->ExtendedListBox, &CodeList::doubleClicked, this,
             &TExtendForm::ExtendedListBoxDblClick);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TExtendForm::BitBtn1Click);
+    // Beyond the mouse: the preview follows the selection however it moves,
+    // and Space (or a screen reader's press on a code) sends as a double
+    // click does.
+    connect(ui->ExtendedListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TExtendForm::ExtendedListBoxCurrentChange);
+    connect(ui->ExtendedListBox, &CodeList::sendChosen, this,
+            &TExtendForm::ExtendedListBoxDblClick);
     ActivationRecord::instance().setHandler(this, [this] { FormActivate(); });
     FormCreate();
 }
@@ -37,6 +44,8 @@ TExtendForm::~TExtendForm()
 void TExtendForm::FormCreate()
 {
     ui->ExtendedListBox->showCodes(ui->ExtendedListBox->font().family());
+    ui->ExtendedListBox->setAccessibleName(QStringLiteral("Character codes"));
+    ui->AsciiValPanelNum->setAccessibleDescription(ui->AsciiValPanel->text());
 }
 
 void TExtendForm::FormActivate()
@@ -55,12 +64,33 @@ void TExtendForm::FormActivate()
     ui->ExtendedPanel->setFont(previewFont);
     ui->ExtendedPanel->setText(QStringLiteral("A"));
     ui->AsciiValPanelNum->setText(QStringLiteral("65"));
+    describePreview(65);
 }
 
 void TExtendForm::showItem(int index)
 {
     ui->ExtendedPanel->setText(ui->ExtendedListBox->codeIndex(index).data().toString());
     ui->AsciiValPanelNum->setText(QString::number(index));
+    describePreview(index);
+}
+
+// The preview's glyph is the export font's; a screen reader says what the
+// code means, as the list's item for it does.
+void TExtendForm::describePreview(int code)
+{
+    const QModelIndex item = ui->ExtendedListBox->codeIndex(code);
+    const QString name = item.data(Qt::AccessibleTextRole).toString();
+    ui->ExtendedPanel->setAccessibleName(name.isEmpty() ? ui->ExtendedPanel->text() : name);
+    ui->ExtendedPanel->setAccessibleDescription(
+        item.data(Qt::AccessibleDescriptionRole).toString());
+}
+
+// A selection made from the keyboard shows as a mouse move over it does.
+void TExtendForm::ExtendedListBoxCurrentChange(const QModelIndex& current)
+{
+    if (current.row() <= 0)
+        return;
+    showItem(current.row());
 }
 
 // A move re-shows the selected item, not the one under the pointer, and

@@ -5,6 +5,7 @@
 #include <functional>
 
 class FontMaps;
+class QModelIndex;
 
 namespace Ui {
 class TExtendForm;
@@ -12,7 +13,7 @@ class TExtendForm;
 
 // The extended character set window: all 256 codes of the export font, a
 // large preview of the selected one with its decimal value, and a double
-// click that sends the code into the phrase. The main window shows it modally
+// click (or Space) that sends the code into the phrase. The main window shows it modally
 // and tells it where the export font's name comes from and where a chosen
 // code goes.
 class TExtendForm : public QDialog {
@@ -32,10 +33,12 @@ public:
     void ExtendedListBoxMouseMove();
     void ExtendedListBoxMouseDown();
     void ExtendedListBoxDblClick();
+    void ExtendedListBoxCurrentChange(const QModelIndex& current);
     void BitBtn1Click();
 
 private:
     void showItem(int index);
+    void describePreview(int code);
 
     Ui::TExtendForm* ui;
     std::function<QString()> m_exportFontName;

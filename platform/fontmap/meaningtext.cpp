@@ -93,3 +93,47 @@ QString MeaningText::accessibleDescription(const FontMap& map, uchar code)
 {
     return descriptionLines(map, code).join(u'\n');
 }
+
+QByteArray MeaningText::readingOrder(const QByteArray& line,
+                                     const std::function<bool(uchar)>& zeroWidth)
+{
+    QByteArray reading;
+    reading.reserve(line.size());
+    qsizetype end = line.size();
+    while (end > 0) {
+        qsizetype start = end - 1;
+        // An accent with no letter before it (the line's first code) stands
+        // alone.
+        while (start > 0 && zeroWidth(uchar(line[start])))
+            --start;
+        reading.append(line.mid(start, end - start));
+        end = start;
+    }
+    return reading;
+}
+
+QString MeaningText::phraseMeaning(const FontMap& map, const QByteArray& phrase, bool rightToLeft)
+{
+    const auto zeroWidth = [&map](uchar code) {
+        const FontFace::Glyph& glyph = map.glyph(code);
+        return glyph.index != 0 && glyph.zeroWidth;
+    };
+    QString meaning;
+    meaning.reserve(phrase.size());
+    const QList<QByteArray> lines = phrase.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            meaning += u'\n';
+        for (const char c : rightToLeft ? readingOrder(lines[i], zeroWidth) : lines[i]) {
+            const uchar code = uchar(c);
+            const FontMap::Meaning& said = map.meaning(code);
+            if (code < 0x20)
+                meaning += QChar(char16_t(code));
+            else if (said.source == FontMap::Source::Unknown)
+                meaning += QChar(QChar::ReplacementCharacter);
+            else
+                meaning += said.text;
+        }
+    }
+    return meaning;
+}

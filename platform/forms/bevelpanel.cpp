@@ -2,10 +2,56 @@
 
 #include "glyphpainter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
+
+namespace {
+
+// A panel that holds controls is a frame around them; one that holds none
+// shows a caption, and a screen reader reads it as a label: by its accessible
+// name where it has one (a glyph says little), else by its caption.
+class AccessiblePanel : public QAccessibleWidget {
+public:
+    explicit AccessiblePanel(BevelPanel* panel) : QAccessibleWidget(panel, QAccessible::Border) {}
+
+    QAccessible::Role role() const override
+    {
+        return isCaption() ? QAccessible::StaticText : QAccessible::Border;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && isCaption() && widget()->accessibleName().isEmpty())
+            return panel()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    BevelPanel* panel() const { return static_cast<BevelPanel*>(widget()); }
+    bool isCaption() const
+    {
+        return panel()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+    }
+};
+
+QAccessibleInterface* accessiblePanel(const QString& className, QObject* object)
+{
+    if (className == QLatin1StringView(BevelPanel::staticMetaObject.className()) &&
+        object->isWidgetType())
+        return new AccessiblePanel(static_cast<BevelPanel*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessiblePanel);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setAutoFillBackground(true);
 }
 
@@ -33,6 +79,10 @@ void BevelPanel::setText(const QString& text)
         return;
     m_text = text;
     update();
+    if (accessibleName().isEmpty()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void BevelPanel::paintEvent(QPaintEvent*)

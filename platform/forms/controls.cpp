@@ -84,6 +84,17 @@ void onClick(QRadioButton* button, std::function<void()> handler)
                      });
 }
 
+void checkedIsTabStop(QRadioButton* button)
+{
+    auto follow = [button](bool checked) {
+        const auto policy = button->focusPolicy();
+        button->setFocusPolicy(checked ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                       : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    };
+    follow(button->isChecked());
+    QObject::connect(button, &QAbstractButton::toggled, button, follow);
+}
+
 QWidget* activeControl(QWidget* window)
 {
     // For a window that is not active, focusWidget() is the widget that will

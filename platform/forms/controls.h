@@ -33,6 +33,12 @@ void onClick(QCheckBox* box, std::function<void()> handler);
 // clicking it, runs nothing.
 void onClick(QRadioButton* button, std::function<void()> handler);
 
+// A checked radio button is a tab stop and an unchecked one is not: Tab and
+// Shift+Tab reach the group at its checked button. Qt's own rule makes the
+// focused button of the group its stop, which the first Tab into a group
+// whose buttons have never had the focus does not follow.
+void checkedIsTabStop(QRadioButton* button);
+
 // The window's active control: the control that has, or will get when the
 // window is next activated, the keyboard focus.
 QWidget* activeControl(QWidget* window);

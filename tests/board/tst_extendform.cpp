@@ -10,6 +10,7 @@
 #include "settings.h"
 #include "startup.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -38,6 +39,11 @@ private Q_SLOTS:
     void pressBesideTheItemsChangesNothing();
     void doubleClickSendsTheCode_data();
     void doubleClickSendsTheCode();
+    void spaceAndPressActionSendAsADoubleClick_data();
+    void spaceAndPressActionSendAsADoubleClick();
+    void keyboardSelectionShowsInThePreview();
+    void returnClosesTheWindow();
+    void previewAndValueAreRead();
     void exportFontNameAtEachOpening();
     void codeAdIsDrawn();
     void openedFromEveryCommand();
@@ -318,6 +324,110 @@ void TestExtendForm::openedFromEveryCommand()
     openedBy([main] { main->findChild<QAction*>(u"ExtendedCharacterSet1"_s)->trigger(); }, shows65);
     QTRY_VERIFY(main->isActiveWindow());
     openedBy([this] { QTest::keyClick(memo(), Qt::Key_X, Qt::ControlModifier); }, shows65);
+}
+
+void TestExtendForm::spaceAndPressActionSendAsADoubleClick_data()
+{
+    doubleClickSendsTheCode_data();
+}
+
+// Space on the selected code, and a screen reader's press on a code, each
+// send it as a double click does; the window stays open for the next one.
+void TestExtendForm::spaceAndPressActionSendAsADoubleClick()
+{
+    QFETCH(QList<int>, codes);
+    QFETCH(bool, upper);
+    QFETCH(bool, rightToLeft);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, caret);
+    m_program->main->findChild<QCheckBox*>(u"RightToLeftCheckBox"_s)->setChecked(rightToLeft);
+    m_program->main->findChild<QRadioButton*>(upper ? u"Upper"_s : u"Lower"_s)->setChecked(true);
+    for (const bool bySpace : {true, false}) {
+        memo()->clear();
+        whileOpen([&] {
+            for (int code : codes) {
+                if (bySpace) {
+                    list()->setFocus();
+                    list()->setCurrentIndex(list()->codeIndex(code));
+                    QTest::keyClick(list(), Qt::Key_Space);
+                } else {
+                    QAccessibleInterface* item =
+                        QAccessible::queryAccessibleInterface(list())->child(code);
+                    QVERIFY(item && item->actionInterface());
+                    QCOMPARE(item->actionInterface()->actionNames().value(0),
+                             QAccessibleActionInterface::pressAction());
+                    item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+                    QCOMPARE(list()->itemIndex(), code);
+                }
+                QVERIFY(m_program->extend->isVisible());
+            }
+            QCOMPARE(memo()->text(), expected);
+        });
+        QCOMPARE(memo()->selStart(), caret);
+    }
+}
+
+// Type-ahead and the arrows move the selection; the preview follows as it
+// does a mouse move (never to code 0). Space is no type-ahead for code 32.
+void TestExtendForm::keyboardSelectionShowsInThePreview()
+{
+    whileOpen([&] {
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_B, Qt::ShiftModifier);
+        QCOMPARE(list()->itemIndex(), 66);
+        QCOMPARE(preview(), u"B"_s);
+        QCOMPARE(value(), u"66"_s);
+        QTest::keyClick(list(), Qt::Key_Down);
+        QCOMPARE(list()->itemIndex(), 67);
+        QCOMPARE(preview(), u"C"_s);
+        QCOMPARE(value(), u"67"_s);
+        QTest::keyClick(list(), Qt::Key_Home);
+        QCOMPARE(list()->itemIndex(), 0);
+        QCOMPARE(value(), u"67"_s);
+        QTest::keyClick(list(), Qt::Key_Space);
+        QCOMPARE(list()->itemIndex(), 0);
+        QCOMPARE(memo()->text(), QByteArray()); // code 0 inserts nothing
+    });
+    whileOpen([&] {
+        QCOMPARE(preview(), u"A"_s); // every opening still shows A and 65
+        QCOMPARE(value(), u"65"_s);
+    });
+}
+
+void TestExtendForm::returnClosesTheWindow()
+{
+    whileOpen([&] {
+        list()->setFocus();
+        list()->setCurrentIndex(list()->codeIndex(66));
+        QTest::keyClick(list(), Qt::Key_Return);
+        QVERIFY(!m_program->extend->isVisible());
+    });
+    QCOMPARE(memo()->text(), QByteArray());
+}
+
+// The preview and the value panel read as labels: the preview by what its
+// code means (as the list's item says it), the value by its number.
+void TestExtendForm::previewAndValueAreRead()
+{
+    auto read = [this](const char* name) {
+        QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(
+            m_program->extend->findChild<QWidget*>(QString::fromLatin1(name)));
+        return panel ? std::pair{panel->role(), panel->text(QAccessible::Name)}
+                     : std::pair{QAccessible::NoRole, QString()};
+    };
+    auto itemName = [this](int code) {
+        return QAccessible::queryAccessibleInterface(list())->child(code)->text(QAccessible::Name);
+    };
+    whileOpen([&] {
+        QCOMPARE(read("AsciiValPanel"), std::pair(QAccessible::StaticText, u"Ascii Value"_s));
+        QCOMPARE(read("AsciiValPanelNum"), std::pair(QAccessible::StaticText, u"65"_s));
+        QCOMPARE(read("ExtendedPanel"), std::pair(QAccessible::StaticText, itemName(65)));
+        press(70);
+        QCOMPARE(read("AsciiValPanelNum"), std::pair(QAccessible::StaticText, u"70"_s));
+        QCOMPARE(read("ExtendedPanel"), std::pair(QAccessible::StaticText, itemName(70)));
+        QVERIFY(!itemName(70).isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(list())->childCount(), 256);
+    });
 }
 
 QPoint TestExtendForm::itemCentre(int code) const

@@ -7,10 +7,15 @@
 #include "phrasebox.h"
 #include "settings.h"
 
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +31,9 @@ private Q_SLOTS:
     void spaceBar();
     void rightToLeftWithAnAccent();
     void tabOrder();
+    void tabOrderBothWays();
+    void controlsAreNamed();
+    void sizeArrowsAreASpinControl();
 
 private:
     PhraseBox* memo() const { return m_main->findChild<PhraseBox*>(u"OutputMemo1"_s); }
@@ -178,6 +186,131 @@ void TestKeyboard::tabOrder()
         QCOMPARE(w, static_cast<QWidget*>(m_main->key(spec.number)));
     }
     QCOMPARE(w->nextInFocusChain(), static_cast<QWidget*>(memo()));
+}
+
+namespace {
+
+// The control that has the focus: a combo box's line edit stands for the box.
+QWidget* focusedControl()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && qobject_cast<QComboBox*>(focused->parentWidget()))
+        return focused->parentWidget();
+    return focused;
+}
+
+// Tab, or Shift+Tab with the Shift key going down and up around it as the
+// user's does (the window sees the Shift and switches the case buttons).
+void tab(bool back)
+{
+    if (!back) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return;
+    }
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift);
+}
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+// The keys that take input in key-number order, then the phrase box and the
+// controls of the tool bar and font bar; the case buttons are one stop, the
+// checked one (Shift held for Shift+Tab checks "Upper Case"). Shift+Tab
+// walks the same way back.
+void TestKeyboard::tabOrderBothWays()
+{
+    auto named = [this](const char* name) {
+        return m_main->findChild<QWidget*>(QString::fromLatin1(name));
+    };
+    QList<QWidget*> forward{memo(),
+                            named("Lower"),
+                            named("RightToLeftCheckBox"),
+                            named("SelectSizeEditBox"),
+                            named("SelectSizeSpinButton"),
+                            named("ExportFontComboBox"),
+                            named("ExportSizeComboBox"),
+                            named("WPFontComboBox"),
+                            named("WPSizeComboBox")};
+    for (const KeySpec& spec : keyTable()) {
+        if (spec.kind != KeyKind::Decorative)
+            forward.append(m_main->key(spec.number));
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), memo());
+    for (qsizetype i = 1; i <= forward.size(); ++i) {
+        tab(false);
+        QCOMPARE(focusedControl(), forward[i % forward.size()]);
+    }
+    QList<QWidget*> backward = forward;
+    backward[1] = named("Upper");
+    for (qsizetype i = backward.size() - 1; i >= 0; --i) {
+        tab(true);
+        QCOMPARE(focusedControl(), backward[i]);
+    }
+    QVERIFY(radio("Lower")->isChecked()); // the Shift has gone up again
+}
+
+void TestKeyboard::controlsAreNamed()
+{
+    const QList<std::pair<const char*, QString>> hinted{
+        {"SpeedButton2", u"Export Phrase To Word Processor"_s},
+        {"SpeedButton3", u"Clear Edit Box"_s},
+        {"SpeedButton1", u"Link To Word Processor"_s},
+        {"SpeedButton4", u"Show Extended Character Set"_s},
+        {"SpeedButton8", u"Orvalis Help"_s},
+        {"SpeedButton7", u"Exit Orvalis"_s},
+        {"SelectSizeEditBox", u"Screen Font Size"_s},
+        {"SelectSizeSpinButton", u"Change Screen Font Size"_s},
+    };
+    for (const auto& [name, said] : hinted)
+        QCOMPARE(accessibleName(m_main->findChild<QWidget*>(QString::fromLatin1(name))), said);
+    const QList<std::pair<int, QString>> decorative{
+        {14, u"Backspace (not used)"_s}, {15, u"Tab (not used)"_s},
+        {29, u"Caps Lock (not used)"_s}, {41, u"Enter (not used)"_s},
+        {42, u"Shift (not used)"_s},     {53, u"Shift (not used)"_s},
+        {54, u"Control (not used)"_s},   {55, u"Alt (not used)"_s},
+        {57, u"Alt (not used)"_s},       {58, u"Control (not used)"_s},
+    };
+    for (const auto& [number, said] : decorative)
+        QCOMPARE(accessibleName(m_main->key(number)), said);
+    QCOMPARE(accessibleName(memo()), u"Phrase"_s);
+    // The captions stay as they are.
+    QCOMPARE(m_main->key(54)->text(), u"cntrl"_s);
+    QCOMPARE(m_main->key(56)->text(), u"space"_s);
+}
+
+void TestKeyboard::sizeArrowsAreASpinControl()
+{
+    auto* arrows = m_main->findChild<QWidget*>(u"SelectSizeSpinButton"_s);
+    auto* box = m_main->findChild<QLineEdit*>(u"SelectSizeEditBox"_s);
+    QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(arrows);
+    QVERIFY(spin);
+    QCOMPARE(spin->role(), QAccessible::SpinBox);
+    QAccessibleValueInterface* value = spin->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), 12);
+    QCOMPARE(value->minimumValue().toInt(), 1);
+    QCOMPARE(value->maximumValue().toInt(), 127);
+    QAccessibleActionInterface* actions = spin->actionInterface();
+    QVERIFY(actions);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    QCOMPARE(box->text(), u"13"_s);
+    QCOMPARE(value->currentValue().toInt(), 13);
+    QCOMPARE(m_main->screenFontSize(), 13);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    QCOMPARE(box->text(), u"11"_s);
+    value->setCurrentValue(126);
+    QCOMPARE(m_main->screenFontSize(), 126);
+    value->setCurrentValue(500); // the arrows stop at 127
+    QCOMPARE(value->currentValue().toInt(), 127);
+    QCOMPARE(box->text(), u"127"_s);
 }
 
 QTEST_MAIN(TestKeyboard)

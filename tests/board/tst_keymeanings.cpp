@@ -4,8 +4,12 @@
 #include "keybutton.h"
 #include "mainwindow.h"
 #include "orvalis.h"
+#include "phrasebox.h"
 #include "settings.h"
 
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -17,8 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Key 30 types 'a', and 'A' in the upper layout.
+// Key 30 types 'a', and 'A' in the upper layout; key 47 'b'.
 constexpr int KeyA = 30;
+constexpr int KeyB = 47;
 
 } // namespace
 
@@ -30,6 +35,8 @@ private Q_SLOTS:
     void keysSayWhatTheyType_data();
     void keysSayWhatTheyType();
     void aMapThatFailsIsSaidOnceAndTheFontDecides();
+    void phraseSaysWhatItMeans_data();
+    void phraseSaysWhatItMeans();
 
 private:
     void writeMap(const QString& family, const QByteArray& text);
@@ -133,6 +140,50 @@ void TestKeyMeanings::aMapThatFailsIsSaidOnceAndTheFontDecides()
     m_main->findChild<QRadioButton*>(u"Upper"_s)->click();
     QTRY_COMPARE(key(KeyA)->accessibleName(), u"GREEK CAPITAL LETTER ALPHA"_s);
     QCOMPARE(notices().size(), 1);
+}
+
+void TestKeyMeanings::phraseSaysWhatItMeans_data()
+{
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("meaning");
+
+    QTest::newRow("left to right")
+        << false << u"Standard Symbols PS"_s << QByteArray("ab") << u"\u03B1\u03B2"_s;
+    QTest::newRow("right to left it is read from the right")
+        << true << u"Standard Symbols PS"_s << QByteArray("ba") << u"\u03B1\u03B2"_s;
+    QTest::newRow("a Latin font's phrase means its letters")
+        << false << u"Liberation Serif"_s << QByteArray("ab") << u"ab"_s;
+}
+
+// The box's text stays its own characters; its description says what they
+// mean, as the keys typed them, and follows every change.
+void TestKeyMeanings::phraseSaysWhatItMeans()
+{
+    QFETCH(bool, rightToLeft);
+    QFETCH(QString, family);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, meaning);
+    start(u"Standard Symbols PS"_s);
+    auto* memo = m_main->findChild<PhraseBox*>(u"OutputMemo1"_s);
+    m_main->findChild<QCheckBox*>(u"RightToLeftCheckBox"_s)->setChecked(rightToLeft);
+    QTRY_VERIFY(!key(KeyA)->accessibleName().isEmpty()); // the meanings are out
+    QTest::mouseClick(key(KeyA), Qt::LeftButton);
+    QTest::mouseClick(key(KeyB), Qt::LeftButton);
+    if (family != u"Standard Symbols PS"_s) {
+        auto* fonts = m_main->findChild<QComboBox*>(u"ExportFontComboBox"_s);
+        fonts->setCurrentIndex(fonts->findText(family));
+        m_main->ExportFontComboBoxChange();
+    }
+    QCOMPARE(memo->text(), stored);
+    QTRY_COMPARE(memo->accessibleDescription(), meaning);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(memo);
+    QVERIFY(box && box->textInterface());
+    QCOMPARE(box->textInterface()->text(0, box->textInterface()->characterCount()),
+             memo->toPlainText());
+    m_main->SpeedButton3Click();
+    QTRY_COMPARE(memo->accessibleDescription(), QString());
 }
 
 QTEST_MAIN(TestKeyMeanings)

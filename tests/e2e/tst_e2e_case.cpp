@@ -50,6 +50,8 @@ private Q_SLOTS:
     void upperStaysAfterRightRelease_data();
     void upperStaysAfterRightRelease();
     void physicalShiftRelabels();
+    void shiftSpaceOnAFocusedKey_data();
+    void shiftSpaceOnAFocusedKey();
     void typingRightToLeft();
     void autoRepeatStepsBackOnce();
 
@@ -217,6 +219,36 @@ void TestEndToEndCase::physicalShiftRelabels()
 
     copyPhrase(false);
     QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), u"Qq"_s, 5000);
+    quit();
+}
+
+void TestEndToEndCase::shiftSpaceOnAFocusedKey_data()
+{
+    QTest::addColumn<QStringList>("press");
+    // xdotool's "shift+space" lets the Shift go before the Space, as a quick
+    // hand does; the key clicks when the Space goes up.
+    QTest::newRow("Shift released first") << QStringList{u"key"_s, u"shift+space"_s};
+    QTest::newRow("Shift held over the Space")
+        << QStringList{u"keydown"_s, u"shift"_s, u"key"_s, u"space"_s, u"keyup"_s, u"shift"_s};
+}
+
+// From the phrase box Shift+Tab twice goes to the space bar and then the
+// slash key (BitBtn52); Shift+Space there types its shifted code once, and
+// the layout is Lower again afterwards.
+void TestEndToEndCase::shiftSpaceOnAFocusedKey()
+{
+    QFETCH(QStringList, press);
+    start(false);
+    if (QTest::currentTestFailed())
+        return;
+
+    keys(u"key"_s, {u"shift+Tab"_s, u"shift+Tab"_s});
+    xdotool(press);
+    QTest::qWait(Settle);
+    clickAt(KeyQ);
+
+    copyPhrase(false);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), u"?q"_s, 5000);
     quit();
 }
 

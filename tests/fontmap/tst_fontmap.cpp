@@ -108,6 +108,8 @@ private Q_SLOTS:
     void toolTips();
     void accessibleNames_data();
     void accessibleNames();
+    void phraseMeanings_data();
+    void phraseMeanings();
 };
 
 void TestFontMap::initTestCase()
@@ -671,6 +673,48 @@ void TestFontMap::accessibleNames()
     if (!map.isEmpty())
         QVERIFY(install(maps.path(), family, map, u".map"_s));
     QCOMPARE(MeaningText::accessibleName(FontMap::build(family, maps.path()), uchar(code)), name);
+}
+
+void TestFontMap::phraseMeanings_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QByteArray>("phrase");
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<QString>("meaning");
+
+    const QString alpha = chars({0x3B1});
+    const QString beta = chars({0x3B2});
+    const QString gamma = chars({0x3B3});
+    const QString delta = chars({0x3B4});
+    const QString sigma = chars({0x3C3});
+    const QString acute = chars({0x301});
+    QTest::newRow("left to right it reads as stored")
+        << UrwSymbol << QByteArray("ab") << false << alpha + beta;
+    QTest::newRow("right to left it reads from the right")
+        << UrwSymbol << QByteArray("ba") << true << alpha + beta;
+    QTest::newRow("right to left an accent stays after its letter")
+        << greek << QByteArray("sa`") << true << alpha + acute + sigma;
+    QTest::newRow("left to right an accent stays where it was typed")
+        << greek << QByteArray("a`s") << false << alpha + acute + sigma;
+    QTest::newRow("an accent with nothing before it stands alone")
+        << greek << QByteArray("`a") << true << alpha + acute;
+    QTest::newRow("each line is read on its own, the lines in order")
+        << UrwSymbol << QByteArray("ba\ngd") << true << alpha + beta + u'\n' + delta + gamma;
+    QTest::newRow("an unknown code is a replacement character")
+        << greek << QByteArray("ac") << false << alpha + QChar(QChar::ReplacementCharacter);
+    QTest::newRow("a tab stays a tab")
+        << UrwSymbol << QByteArray("a\tb") << false << alpha + u'\t' + beta;
+    QTest::newRow("an empty phrase says nothing") << greek << QByteArray() << true << QString();
+}
+
+void TestFontMap::phraseMeanings()
+{
+    QFETCH(QString, family);
+    QFETCH(QByteArray, phrase);
+    QFETCH(bool, rightToLeft);
+    QFETCH(QString, meaning);
+
+    QCOMPARE(MeaningText::phraseMeaning(FontMap::build(family, {}), phrase, rightToLeft), meaning);
 }
 
 QTEST_GUILESS_MAIN(TestFontMap)
