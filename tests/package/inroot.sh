@@ -53,7 +53,7 @@ status=$(dpkg-query -W -f='${db:Status-Status}' orvalis 2>/dev/null || true)
 left=$(grep -vx "/\." "$results/files.txt" | while read -r path; do
     if [ -d "$path" ]; then
         # A folder stays only while another package's files are in it.
-        [ -z "$(dpkg-query -S "$path" 2>/dev/null)" ] && echo "$path"
+        if [ -z "$(dpkg-query -S "$path" 2>/dev/null)" ]; then echo "$path"; fi
     elif [ -e "$path" ] || [ -L "$path" ]; then
         echo "$path"
     fi
