@@ -1,3 +1,4 @@
+#include "commandline.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -24,6 +25,14 @@ void findCompanionAfterPath()
 
 int main(int argc, char* argv[])
 {
+    // Read before the application object, which needs a display: --help and
+    // --version answer without one. Qt's own options stay in argv for it.
+    CommandLine commandLine(QStringLiteral("orvalis"), QStringLiteral(ORVALIS_VERSION),
+                            QStringLiteral("An on-screen keyboard for 8-bit display fonts."),
+                            CommandLine::QtOptions::Gui);
+    if (const auto answer = commandLine.read(CommandLine::arguments(argc, argv)))
+        return CommandLine::answer(*answer);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("orvalis"));
     QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));

@@ -2,7 +2,8 @@
 # Installs the Debian packages that Orvalis needs to build and run (and, with
 # "test", to run its tests). As root it installs what is missing with apt-get;
 # otherwise it prints the one apt-get line to run and fails. "fuzz" adds clang
-# for the fuzz targets; "bench" what the benchmarks need besides the tests'.
+# for the fuzz targets; "bench" what the benchmarks need besides the tests';
+# "package" Debian's packaging tools and the checks of the package.
 set -euo pipefail
 
 # The word processor companion builds against LibreOffice's UNO SDK, drives
@@ -30,7 +31,12 @@ for extra in "$@"; do
         # The start-up benchmark watches windows through the X server and its
         # DAMAGE extension, with xcb.
         bench) packages+=(xvfb xauth dbus libxcb1-dev libxcb-damage0-dev) ;;
-        *) echo "deps.sh: unknown set '$extra' (test, fuzz, bench)" >&2; exit 2 ;;
+        # The Debian package: dpkg-buildpackage with debhelper, rsvg-convert
+        # for the icon's PNG sizes, lintian, the desktop entry's and AppStream
+        # validators, and mmdebstrap for the clean root it is tried in.
+        package) packages+=(build-essential debhelper librsvg2-bin lintian
+                            desktop-file-utils appstream mmdebstrap) ;;
+        *) echo "deps.sh: unknown set '$extra' (test, fuzz, bench, package)" >&2; exit 2 ;;
     esac
 done
 

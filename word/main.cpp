@@ -1,11 +1,12 @@
 // The word processor companion: serves the "Winword" conversation on the
 // session bus and carries its commands out in LibreOffice Writer. It opens no
 // window; it runs until it is told to stop (SIGTERM, SIGINT, SIGHUP).
+#include "commandline.h"
 #include "commandrunner.h"
 #include "wordserver.h"
 #include "writer.h"
 
-#include <QCommandLineParser>
+#include <QCommandLineOption>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -47,24 +49,28 @@ bool catchStopSignals(QObject* context, std::function<void()> stop)
     return true;
 }
 
-OfficeOptions officeOptions(const QCoreApplication& app)
+// The companion's options; an answer (help, version, an error) ends it before
+// it reaches the session bus.
+std::variant<OfficeOptions, CommandLine::Answer> officeOptions(int argc, const char* const* argv)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        u"Carries out the word processor commands of Orvalis in LibreOffice Writer."_s);
-    parser.addHelpOption();
+    CommandLine commandLine(
+        u"word"_s, QStringLiteral(ORVALIS_VERSION),
+        u"Carries out the word processor commands of Orvalis in LibreOffice Writer."_s,
+        CommandLine::QtOptions::None);
     const QCommandLineOption office(u"office"_s, u"The office program to start."_s, u"program"_s,
                                     u"soffice"_s);
     const QCommandLineOption profile(u"profile"_s, u"The office's user profile, as a file: URL."_s,
                                      u"url"_s);
     const QCommandLineOption option(
         u"office-option"_s, u"One more option for an office that is started."_s, u"option"_s);
-    parser.addOptions({office, profile, option});
-    parser.process(app);
+    for (const QCommandLineOption& each : {office, profile, option})
+        commandLine.addOption(each);
+    if (auto answer = commandLine.read(CommandLine::arguments(argc, argv)))
+        return *answer;
     OfficeOptions options;
-    options.program = parser.value(office);
-    options.profileUrl = parser.value(profile);
-    options.extraArguments = parser.values(option);
+    options.program = commandLine.value(office);
+    options.profileUrl = commandLine.value(profile);
+    options.extraArguments = commandLine.values(option);
     return options;
 }
 
@@ -72,10 +78,14 @@ OfficeOptions officeOptions(const QCoreApplication& app)
 
 int main(int argc, char* argv[])
 {
+    const auto read = officeOptions(argc, argv);
+    if (const auto* answer = std::get_if<CommandLine::Answer>(&read))
+        return CommandLine::answer(*answer);
+    const OfficeOptions options = std::get<OfficeOptions>(read);
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"word"_s);
     QCoreApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
-    const OfficeOptions options = officeOptions(app);
 
     CommandRunner runner([options] { return std::make_unique<Writer>(options); });
     WordServer server(runner, QDBusConnection::sessionBus());
