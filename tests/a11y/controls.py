@@ -113,7 +113,9 @@ def main():
             if app is None:
                 return 1
             # The keys' meanings are out once the first picture is.
-            wait_for(lambda: named(app, pyatspi.ROLE_PUSH_BUTTON, "GREEK SMALL LETTER ALPHA"))
+            # The tree read before the window was made may be cached.
+            wait_for(lambda: app.clear_cache() or
+                     named(app, pyatspi.ROLE_PUSH_BUTTON, "GREEK SMALL LETTER ALPHA"))
             for name in ("Export Phrase To Word Processor", "Clear Edit Box",
                          "Link To Word Processor", "Show Extended Character Set",
                          "Orvalis Help", "Exit Orvalis",

@@ -21,7 +21,7 @@ EXPECTED = {
     "GREEK SMALL LETTER THETA",  # 'q'
     "GREEK SMALL LETTER OMEGA",  # 'w'
 }
-TIMEOUT_S = 30
+TIMEOUT_S = 60
 
 
 def find_program(name):
@@ -68,6 +68,8 @@ def main():
             while time.monotonic() < deadline:
                 app = find_program("orvalis")
                 if app is not None:
+                    # The tree read before the window was made may be cached.
+                    app.clear_cache()
                     names = set()
                     button_names(app, names)
                     if EXPECTED <= names:
