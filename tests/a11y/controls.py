@@ -7,13 +7,13 @@ driven with xdotool. Export font "Standard Symbols PS".
 
 Run it on a session bus and an X display of its own (ctest does).
 """
-import os
 import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
+
+from a11ysupport import find_program, running_program
 
 TIMEOUT_S = 30
 ALPHA, CAPITAL_BETA = "\u03b1", "\u0392"
@@ -30,13 +30,6 @@ class Checks:
             self.passed += 1
         else:
             self.failed += 1
-
-
-def find_program(name):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == name:
-            return app
-    return None
 
 
 def nodes(node, depth=0):
@@ -92,117 +85,95 @@ def phrase(app):
 def main():
     binary = sys.argv[1]
     checks = Checks()
-    with tempfile.TemporaryDirectory() as home:
-        config = os.path.join(home, "orvalis")
-        os.makedirs(config)
-        with open(os.path.join(config, "kvt.ini"), "w") as settings:
-            settings.write("[ExportFont]\nFont=Standard Symbols PS\nSize=12\n")
-        bin_dir = os.path.join(home, "bin")
-        os.makedirs(bin_dir)
-        word = os.path.join(bin_dir, "word")
-        with open(word, "w") as script:
-            script.write("#!/bin/sh\nexit 0\n")
-        os.chmod(word, 0o755)
-        env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home,
-                   PATH=bin_dir + ":/usr/bin:/bin", QT_QPA_PLATFORM="xcb",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        program = subprocess.Popen([binary], env=env)
-        try:
-            app = wait_for(lambda: find_program("orvalis"))
-            checks.check("the program is on the accessibility bus", app is not None)
-            if app is None:
-                return 1
-            # The keys' meanings are out once the first picture is.
-            # The tree read before the window was made may be cached.
-            wait_for(lambda: app.clear_cache() or
-                     named(app, pyatspi.ROLE_PUSH_BUTTON, "GREEK SMALL LETTER ALPHA"))
-            for name in ("Export Phrase To Word Processor", "Clear Edit Box",
-                         "Link To Word Processor", "Show Extended Character Set",
-                         "Orvalis Help", "Exit Orvalis",
-                         "GREEK SMALL LETTER ALPHA", "GREEK SMALL LETTER BETA",
-                         "GREEK SMALL LETTER THETA", "GREEK SMALL LETTER OMEGA",
-                         "Backspace (not used)", "Tab (not used)", "Enter (not used)",
-                         "Shift (not used)"):
-                checks.check(f"push button {name!r}",
-                             named(app, pyatspi.ROLE_PUSH_BUTTON, name) is not None)
-            checks.check("text 'Screen Font Size'",
-                         named(app, pyatspi.ROLE_TEXT, "Screen Font Size") is not None)
-            spin = named(app, pyatspi.ROLE_SPIN_BUTTON, "Change Screen Font Size")
-            checks.check("spin button 'Change Screen Font Size'", spin is not None)
-            if spin is not None:
-                value = spin.queryValue()
-                checks.check("its value is the key face size, 1 to 127",
-                             (value.currentValue, value.minimumValue, value.maximumValue)
-                             == (12, 1, 127),
-                             (value.currentValue, value.minimumValue, value.maximumValue))
-                action = spin.queryAction()
-                names = [action.getName(i) for i in range(action.nActions)]
-                checks.check("it can be increased and decreased",
-                             "Increase" in names and "Decrease" in names, names)
-                action.doAction(names.index("Increase"))
-                checks.check("increase steps the size",
-                             wait_for(lambda: spin.queryValue().currentValue == 13, 5),
-                             spin.queryValue().currentValue)
-                action.doAction(names.index("Decrease"))
-            checks.check("text 'Phrase'", named(app, pyatspi.ROLE_TEXT, "Phrase") is not None)
-
-            # The keyboard alone: Ctrl+X opens the codes, type-ahead finds
-            # "B" (code 66, capital beta here), Space sends it, the arrows
-            # move on, Return closes the window.
-            key("ctrl+x")
-            dialog = wait_for(lambda: named(app, pyatspi.ROLE_DIALOG, "Extended Character Set"))
-            checks.check("Ctrl+X opens the extended window", dialog is not None)
-            if dialog is None:
-                return 1
-            codes = named(dialog, pyatspi.ROLE_LIST, "Character codes")
-            checks.check("list 'Character codes' of 256 items",
-                         codes is not None and codes.childCount == 256,
-                         codes and codes.childCount)
-            checks.check("code 98 is named for its meaning",
-                         codes.getChildAtIndex(98).name == "GREEK SMALL LETTER BETA",
-                         codes.getChildAtIndex(98).name)
-            checks.check("the preview reads what A means",
-                         named(dialog, pyatspi.ROLE_LABEL, "GREEK CAPITAL LETTER ALPHA")
-                         is not None)
-            checks.check("label 'Ascii Value'",
-                         named(dialog, pyatspi.ROLE_LABEL, "Ascii Value") is not None)
-            checks.check("the value panel reads 65",
-                         named(dialog, pyatspi.ROLE_LABEL, "65") is not None)
-            key("b")
-            checks.check("type-ahead shows B's code in the value panel",
-                         wait_for(lambda: named(dialog, pyatspi.ROLE_LABEL, "66"), 5)
-                         is not None)
-            checks.check("and its meaning in the preview",
-                         named(dialog, pyatspi.ROLE_LABEL, "GREEK CAPITAL LETTER BETA")
-                         is not None)
-            key("space")
-            key("Down")
-            checks.check("the arrows move the selection, the preview follows",
-                         wait_for(lambda: named(dialog, pyatspi.ROLE_LABEL, "67"), 5)
-                         is not None)
-            # A screen reader's press on an item sends it too.
-            item = codes.getChildAtIndex(97)
-            action = item.queryAction()
+    with running_program(binary, "Standard Symbols PS"):
+        app = wait_for(lambda: find_program("orvalis"))
+        checks.check("the program is on the accessibility bus", app is not None)
+        if app is None:
+            return 1
+        # The keys' meanings are out once the first picture is.
+        wait_for(lambda: app.clear_cache() or
+                 named(app, pyatspi.ROLE_PUSH_BUTTON, "GREEK SMALL LETTER ALPHA"))
+        for name in ("Export Phrase To Word Processor", "Clear Edit Box",
+                     "Link To Word Processor", "Show Extended Character Set",
+                     "Orvalis Help", "Exit Orvalis",
+                     "GREEK SMALL LETTER ALPHA", "GREEK SMALL LETTER BETA",
+                     "GREEK SMALL LETTER THETA", "GREEK SMALL LETTER OMEGA",
+                     "Backspace (not used)", "Tab (not used)", "Enter (not used)",
+                     "Shift (not used)"):
+            checks.check(f"push button {name!r}",
+                         named(app, pyatspi.ROLE_PUSH_BUTTON, name) is not None)
+        checks.check("text 'Screen Font Size'",
+                     named(app, pyatspi.ROLE_TEXT, "Screen Font Size") is not None)
+        spin = named(app, pyatspi.ROLE_SPIN_BUTTON, "Change Screen Font Size")
+        checks.check("spin button 'Change Screen Font Size'", spin is not None)
+        if spin is not None:
+            value = spin.queryValue()
+            checks.check("its value is the key face size, 1 to 127",
+                         (value.currentValue, value.minimumValue, value.maximumValue)
+                         == (12, 1, 127),
+                         (value.currentValue, value.minimumValue, value.maximumValue))
+            action = spin.queryAction()
             names = [action.getName(i) for i in range(action.nActions)]
-            checks.check("an item's first action is Press", names[:1] == ["Press"], names)
-            action.doAction(0)
-            time.sleep(0.5)
-            key("Return")
-            checks.check("Return closes the window",
-                         wait_for(lambda: not dialog.getState().contains(
-                             pyatspi.STATE_SHOWING), 5))
-            text, meaning = wait_for(lambda: phrase(app)[1] and phrase(app), 5) or phrase(app)
-            checks.check("the phrase holds the two codes sent", text == "Ba", text)
-            checks.check("its description says what they mean",
-                         meaning == CAPITAL_BETA + ALPHA, meaning)
-            print(f"{checks.passed} passed, {checks.failed} failed")
-            return 1 if checks.failed else 0
-        finally:
-            program.terminate()
-            try:
-                program.wait(10)
-            except subprocess.TimeoutExpired:
-                program.kill()
+            checks.check("it can be increased and decreased",
+                         "Increase" in names and "Decrease" in names, names)
+            action.doAction(names.index("Increase"))
+            checks.check("increase steps the size",
+                         wait_for(lambda: spin.queryValue().currentValue == 13, 5),
+                         spin.queryValue().currentValue)
+            action.doAction(names.index("Decrease"))
+        checks.check("text 'Phrase'", named(app, pyatspi.ROLE_TEXT, "Phrase") is not None)
+
+        # The keyboard alone: Ctrl+X opens the codes, type-ahead finds
+        # "B" (code 66, capital beta here), Space sends it, the arrows
+        # move on, Return closes the window.
+        key("ctrl+x")
+        dialog = wait_for(lambda: named(app, pyatspi.ROLE_DIALOG, "Extended Character Set"))
+        checks.check("Ctrl+X opens the extended window", dialog is not None)
+        if dialog is None:
+            return 1
+        codes = named(dialog, pyatspi.ROLE_LIST, "Character codes")
+        checks.check("list 'Character codes' of 256 items",
+                     codes is not None and codes.childCount == 256,
+                     codes and codes.childCount)
+        checks.check("code 98 is named for its meaning",
+                     codes.getChildAtIndex(98).name == "GREEK SMALL LETTER BETA",
+                     codes.getChildAtIndex(98).name)
+        checks.check("the preview reads what A means",
+                     named(dialog, pyatspi.ROLE_LABEL, "GREEK CAPITAL LETTER ALPHA")
+                     is not None)
+        checks.check("label 'Ascii Value'",
+                     named(dialog, pyatspi.ROLE_LABEL, "Ascii Value") is not None)
+        checks.check("the value panel reads 65",
+                     named(dialog, pyatspi.ROLE_LABEL, "65") is not None)
+        key("b")
+        checks.check("type-ahead shows B's code in the value panel",
+                     wait_for(lambda: named(dialog, pyatspi.ROLE_LABEL, "66"), 5)
+                     is not None)
+        checks.check("and its meaning in the preview",
+                     named(dialog, pyatspi.ROLE_LABEL, "GREEK CAPITAL LETTER BETA")
+                     is not None)
+        key("space")
+        key("Down")
+        checks.check("the arrows move the selection, the preview follows",
+                     wait_for(lambda: named(dialog, pyatspi.ROLE_LABEL, "67"), 5)
+                     is not None)
+        # A screen reader's press on an item sends it too.
+        item = codes.getChildAtIndex(97)
+        action = item.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        checks.check("an item's first action is Press", names[:1] == ["Press"], names)
+        action.doAction(0)
+        time.sleep(0.5)
+        key("Return")
+        checks.check("Return closes the window",
+                     wait_for(lambda: not dialog.getState().contains(
+                         pyatspi.STATE_SHOWING), 5))
+        text, meaning = wait_for(lambda: phrase(app)[1] and phrase(app), 5) or phrase(app)
+        checks.check("the phrase holds the two codes sent", text == "Ba", text)
+        checks.check("its description says what they mean",
+                     meaning == CAPITAL_BETA + ALPHA, meaning)
+        print(f"{checks.passed} passed, {checks.failed} failed")
+        return 1 if checks.failed else 0
 
 
 if __name__ == "__main__":

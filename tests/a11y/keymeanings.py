@@ -7,13 +7,12 @@ PS" must be named for what they mean, not for the Latin letters they type.
 
 Run it on a session bus and an X display of its own (ctest does).
 """
-import os
-import subprocess
 import sys
-import tempfile
 import time
 
 import pyatspi
+
+from a11ysupport import find_program, running_program
 
 EXPECTED = {
     "GREEK SMALL LETTER ALPHA",  # the 'a' key
@@ -22,14 +21,6 @@ EXPECTED = {
     "GREEK SMALL LETTER OMEGA",  # 'w'
 }
 TIMEOUT_S = 60
-
-
-def find_program(name):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is not None and app.name == name:
-            return app
-    return None
 
 
 def button_names(node, found, depth=0):
@@ -46,48 +37,24 @@ def button_names(node, found, depth=0):
 
 def main():
     binary = sys.argv[1]
-    with tempfile.TemporaryDirectory() as home:
-        config = os.path.join(home, "orvalis")
-        os.makedirs(config)
-        with open(os.path.join(config, "kvt.ini"), "w") as settings:
-            settings.write("[ExportFont]\nFont=Standard Symbols PS\nSize=12\n")
-        # A companion that is never there: the program's link gives up at once.
-        bin_dir = os.path.join(home, "bin")
-        os.makedirs(bin_dir)
-        word = os.path.join(bin_dir, "word")
-        with open(word, "w") as script:
-            script.write("#!/bin/sh\nexit 0\n")
-        os.chmod(word, 0o755)
-        env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home,
-                   PATH=bin_dir + ":/usr/bin:/bin", QT_QPA_PLATFORM="xcb",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        program = subprocess.Popen([binary], env=env)
-        try:
-            names = set()
-            deadline = time.monotonic() + TIMEOUT_S
-            while time.monotonic() < deadline:
-                app = find_program("orvalis")
-                if app is not None:
-                    # The tree read before the window was made may be cached.
-                    app.clear_cache()
-                    names = set()
-                    button_names(app, names)
-                    if EXPECTED <= names:
-                        break
-                time.sleep(0.5)
-            missing = sorted(EXPECTED - names)
-            for name in sorted(EXPECTED):
-                print(("ok      " if name not in missing else "MISSING ") + name)
-            if missing:
-                print("buttons seen:", sorted(n for n in names if n)[:60])
-            print(f"{len(EXPECTED) - len(missing)} passed, {len(missing)} failed")
-            return 1 if missing else 0
-        finally:
-            program.terminate()
-            try:
-                program.wait(10)
-            except subprocess.TimeoutExpired:
-                program.kill()
+    with running_program(binary, "Standard Symbols PS"):
+        names = set()
+        deadline = time.monotonic() + TIMEOUT_S
+        while time.monotonic() < deadline:
+            app = find_program("orvalis")
+            if app is not None:
+                names = set()
+                button_names(app, names)
+                if EXPECTED <= names:
+                    break
+            time.sleep(0.5)
+        missing = sorted(EXPECTED - names)
+        for name in sorted(EXPECTED):
+            print(("ok      " if name not in missing else "MISSING ") + name)
+        if missing:
+            print("buttons seen:", sorted(n for n in names if n)[:60])
+        print(f"{len(EXPECTED) - len(missing)} passed, {len(missing)} failed")
+        return 1 if missing else 0
 
 
 if __name__ == "__main__":
