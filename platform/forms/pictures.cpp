@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The largest side of a picture drawn, in device pixels.
+constexpr int MaxSide = 4096;
+
 // Each device pixel takes the picture pixel it falls in: a picture pixel
 // becomes a block of whole device pixels, one or two wide at 1.5.
 QImage repeated(const QImage& picture, QSize size)
@@ -121,6 +124,10 @@ public:
         if (m_picture.isNull())
             return {};
         const QSize drawnSize = actualSize(size, mode, QIcon::Off);
+        // No screen asks for more; a larger size would only try the
+        // allocator (and abort a sanitizer build).
+        if (drawnSize.width() > MaxSide || drawnSize.height() > MaxSide)
+            return {};
         const QString cacheKey = u"orvalis-picture:%1:%2x%3:%4:%5"_s.arg(m_picture.path())
                                      .arg(drawnSize.width())
                                      .arg(drawnSize.height())

@@ -217,7 +217,8 @@ void TestPictures::missingPicture()
     QCOMPARE(Pictures::cursor(missing, QPoint(0, 0), 2.0).shape(), Qt::ArrowCursor);
 }
 
-// A size no screen asks for draws nothing rather than failing.
+// A size no screen asks for draws nothing rather than failing; a huge one
+// is not even tried.
 void TestPictures::sizesOutOfReach()
 {
     const QIcon icon = Pictures::icon(m_art);
