@@ -44,6 +44,8 @@ constexpr int MaxListedSize = 127;
 // settings file may lie outside and is used as it is.
 constexpr qint16 MinScreenFontSize = 1;
 constexpr qint16 MaxScreenFontSize = 127;
+// How long the phrase must rest before a screen reader is told its meaning.
+constexpr int PhraseMeaningPause = 150;
 const QColor Maroon(128, 0, 0);
 
 QFont keyFaceFont(const char* family, int pixels)
@@ -92,7 +94,8 @@ TOrvalis::TOrvalis(QWidget* parent)
                               Qt::WindowCloseButtonHint),
       ui(new Ui::Orvalis), DdeClientConv1(new DdeClientConv(QStringLiteral("Winword"), this)),
       m_keyRouter(new KeyRouter(this)), m_mouseRouter(new MouseRouter(this)),
-      m_help(new HelpEngine(this)), m_fontMaps(new FontMaps(FontMaps::defaultMapsFolder(), this))
+      m_help(new HelpEngine(this)), m_fontMaps(new FontMaps(FontMaps::defaultMapsFolder(), this)),
+      m_phraseMeaningTimer(new QTimer(this))
 {
     ui->setupUi(this);
     drawToolBarPictures(*ui);
@@ -232,10 +235,10 @@ void TOrvalis::connectControls()
             &TOrvalis::SelectSizeSpinButtonDownClick);
     connect(ui->SelectSizeSpinButton, &SpinButton::upClicked, this,
             &TOrvalis::SelectSizeSpinButtonUpClick);
-    connect(ui->OutputMemo1, &QTextEdit::textChanged, this, [this] {
-        if (!m_meaningsHeld)
-            showPhraseMeaning();
-    });
+    m_phraseMeaningTimer->setSingleShot(true);
+    m_phraseMeaningTimer->setInterval(PhraseMeaningPause);
+    connect(m_phraseMeaningTimer, &QTimer::timeout, this, &TOrvalis::showPhraseMeaning);
+    connect(ui->OutputMemo1, &QTextEdit::textChanged, this, &TOrvalis::phraseMeaningDue);
 }
 
 void TOrvalis::connectMenu()
@@ -461,11 +464,21 @@ void TOrvalis::showMeanings()
     showPhraseMeaning();
 }
 
+// The meaning is the whole phrase's, so it is not made again at each key:
+// a phrase of a megabyte typed key by key would cost time growing with its
+// length at every stroke. It is said once the typing pauses.
+void TOrvalis::phraseMeaningDue()
+{
+    if (!m_meaningsHeld)
+        m_phraseMeaningTimer->start();
+}
+
 // The phrase box's text, for a screen reader, is its own characters: the
 // Latin letters of a Greek font. What they mean, in reading order, is its
 // description.
 void TOrvalis::showPhraseMeaning()
 {
+    m_phraseMeaningTimer->stop();
     const std::shared_ptr<const FontMap> map = m_fontMaps->forFamily(m_exportFont.name());
     ui->OutputMemo1->setAccessibleDescription(MeaningText::phraseMeaning(
         *map, ui->OutputMemo1->text(), ui->RightToLeftCheckBox->isChecked()));
@@ -576,8 +589,7 @@ void TOrvalis::BitBtn56Click()
 void TOrvalis::RightToLeftCheckBoxClick()
 {
     ui->OutputMemo1->setRightJustified(ui->RightToLeftCheckBox->isChecked());
-    if (!m_meaningsHeld)
-        showPhraseMeaning();
+    phraseMeaningDue();
 }
 
 void TOrvalis::OutputMemo1KeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)

@@ -36,6 +36,7 @@ class KeyRouter;
 class MouseRouter;
 class QAbstractButton;
 class QCheckBox;
+class QTimer;
 class TAboutBox;
 class TExtendForm;
 struct StoredSettings;
@@ -122,6 +123,7 @@ private:
     void switchToLower();
     void meaningsDue();
     void showMeanings();
+    void phraseMeaningDue();
     void showPhraseMeaning();
     void showScreenFontSize();
     void shiftReleaseDue();
@@ -153,5 +155,7 @@ private:
     bool m_meaningsHeld = true;
     // A Shift released while a key was held down from the keyboard.
     bool m_shiftReleaseDue = false;
+    // The phrase's meaning is said once typing pauses (see phraseMeaningDue).
+    QTimer* m_phraseMeaningTimer;
     std::function<void()> m_makeAuxiliaryWindows;
 };
