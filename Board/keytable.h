@@ -25,6 +25,7 @@ struct KeySpec {
     bool releaseHook;    // mouse releases go to the case switch
     const char* picture; // resource path of a decorative key's picture
     const char* caption; // fixed caption of the space bar and text decorative keys
+    const char* name;    // the key a decorative key stands for, for a screen reader
 };
 
 inline constexpr int KeyCount = 58;

@@ -1,5 +1,7 @@
 #include "spinbutton.h"
 
+#include "accessiblefactory.h"
+
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -55,23 +57,11 @@ private:
     SpinButton* spin() const { return static_cast<SpinButton*>(widget()); }
 };
 
-QAccessibleInterface* accessibleSpinButton(const QString& className, QObject* object)
-{
-    if (className == QLatin1StringView(SpinButton::staticMetaObject.className()) &&
-        object->isWidgetType())
-        return new AccessibleSpinButton(static_cast<SpinButton*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 SpinButton::SpinButton(QWidget* parent) : QWidget(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessibleSpinButton);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactory<SpinButton, AccessibleSpinButton>();
     setFocusPolicy(Qt::TabFocus);
     m_repeat.setSingleShot(false);
     // A coarse timer may fire up to 5 % early; the repeat must not start

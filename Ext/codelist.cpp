@@ -1,5 +1,6 @@
 #include "codelist.h"
 
+#include "accessiblefactory.h"
 #include "codemodel.h"
 #include "fontpages.h"
 #include "glyphpainter.h"
@@ -186,23 +187,11 @@ private:
     mutable QMap<int, QAccessible::Id> m_codes;
 };
 
-QAccessibleInterface* accessibleCodeList(const QString& className, QObject* object)
-{
-    if (className == QLatin1StringView(CodeList::staticMetaObject.className()) &&
-        object->isWidgetType())
-        return new AccessibleCodeList(static_cast<CodeList*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 CodeList::CodeList(QWidget* parent) : QListView(parent), m_model(new CodeModel(this))
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessibleCodeList);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactory<CodeList, AccessibleCodeList>();
     setModel(m_model);
     setFlow(QListView::TopToBottom);
     setWrapping(true);

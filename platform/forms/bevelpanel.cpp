@@ -1,5 +1,6 @@
 #include "bevelpanel.h"
 
+#include "accessiblefactory.h"
 #include "glyphpainter.h"
 
 #include <QAccessible>
@@ -35,23 +36,11 @@ private:
     }
 };
 
-QAccessibleInterface* accessiblePanel(const QString& className, QObject* object)
-{
-    if (className == QLatin1StringView(BevelPanel::staticMetaObject.className()) &&
-        object->isWidgetType())
-        return new AccessiblePanel(static_cast<BevelPanel*>(object));
-    return nullptr;
-}
-
 } // namespace
 
 BevelPanel::BevelPanel(QWidget* parent) : QFrame(parent)
 {
-    static const bool accessible = [] {
-        QAccessible::installFactory(accessiblePanel);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactory<BevelPanel, AccessiblePanel>();
     setAutoFillBackground(true);
 }
 
