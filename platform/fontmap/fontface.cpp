@@ -158,3 +158,11 @@ FontFace FontFace::open(const QString& family)
     FT_Done_FreeType(library);
     return result;
 }
+
+FontFace FontFace::fromGlyphs(const std::array<Glyph, 256>& glyphs)
+{
+    FontFace face;
+    face.m_found = true;
+    face.m_glyphs = glyphs;
+    return face;
+}

@@ -30,6 +30,8 @@ public:
     // A family that fontconfig does not have (it then offers another font,
     // which is not taken) gives a face that was not found.
     static FontFace open(const QString& family);
+    // A face of given glyphs with no file behind it.
+    static FontFace fromGlyphs(const std::array<Glyph, 256>& glyphs);
 
     bool isFound() const { return m_found; }
     QString file() const { return m_file; }

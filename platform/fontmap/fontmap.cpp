@@ -48,15 +48,40 @@ bool isPrivateUse(const std::u32string& points)
 
 } // namespace
 
+namespace {
+
+bool isFileName(const QString& family)
+{
+    return !family.isEmpty() && !family.contains(u'/') && family != u"."_s && family != u".."_s;
+}
+
+// A map read in a child, its converter made here from the child's table.
+std::shared_ptr<const UserMap> converterOf(const UserMap::Result& read)
+{
+    if (!read.error.isEmpty() || read.table.isEmpty())
+        return nullptr;
+    auto map = std::make_shared<UserMap>(UserMap::fromCompiled(read.table, read.fileName));
+    return map->isUsable() ? map : nullptr;
+}
+
+} // namespace
+
+QString FontMap::editsPath(const QString& family, const QString& mapsFolder)
+{
+    if (!isFileName(family) || mapsFolder.isEmpty())
+        return {};
+    return QDir(mapsFolder).filePath(family + u".edits.map"_s);
+}
+
 QStringList FontMap::mapPaths(const QString& family, const QString& mapsFolder)
 {
-    // The file is named after the family exactly; a family that cannot be a
-    // file name has no map.
-    if (family.isEmpty() || family.contains(u'/') || family == u"."_s || family == u".."_s ||
-        mapsFolder.isEmpty())
+    // The files are named after the family exactly; a family that cannot be
+    // a file name has none.
+    if (!isFileName(family) || mapsFolder.isEmpty())
         return {};
     const QDir folder(mapsFolder);
-    return {folder.filePath(family + u".map"_s), folder.filePath(family + u".tec"_s)};
+    return {editsPath(family, mapsFolder), folder.filePath(family + u".map"_s),
+            folder.filePath(family + u".tec"_s)};
 }
 
 FontMap FontMap::build(const QString& family, const QString& mapsFolder)
@@ -66,12 +91,15 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
     map.m_face = FontFace::open(family);
     map.readFont();
 
-    for (const QString& path : mapPaths(family, mapsFolder)) {
+    const QStringList paths = mapPaths(family, mapsFolder);
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        const QString& path = paths[i];
         if (!QFileInfo::exists(path))
             continue;
         const UserMap::Result user = UserMap::readInChild(path);
         map.m_mapFile = user.fileName;
         map.m_mapError = user.error;
+        map.m_mapConverter = converterOf(user);
         for (int code = 0; code < 256; ++code) {
             const auto& reading = user.readings[code];
             if (!reading)
@@ -81,6 +109,30 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
         }
         break; // a source that fails does not hand over to the compiled one
     }
+
+    // The editor's entries come before everything else.
+    if (!paths.isEmpty() && QFileInfo::exists(paths.front())) {
+        const UserMap::Result edits = UserMap::readInChild(paths.front());
+        map.m_editsFile = edits.fileName;
+        map.m_editsError = edits.error;
+        map.m_editsConverter = converterOf(edits);
+        for (int code = 0; code < 256; ++code) {
+            const auto& reading = edits.readings[code];
+            if (reading)
+                map.m_meanings[code] = {reading->text, Source::Edits, edits.fileName,
+                                        reading->otherForms};
+        }
+    }
+    return map;
+}
+
+FontMap FontMap::fromMeanings(const QString& family, const std::array<Meaning, 256>& meanings,
+                              const std::array<FontFace::Glyph, 256>& glyphs)
+{
+    FontMap map;
+    map.m_family = family;
+    map.m_face = FontFace::fromGlyphs(glyphs);
+    map.m_meanings = meanings;
     return map;
 }
 

@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 // What each byte code of a font family stands for in Unicode, and where that
 // came from. The sources are decided code by code, the first that applies:
+// 0. the user's own entries from the map editor (<family>.edits.map in the
+//    maps folder, a TECkit source the program writes; see MapEdits);
 // 1. the user's TECkit map for the family (<family>.map, or else
 //    <family>.tec, in the maps folder), for the codes it maps;
 // 2. the font's own glyph names, where the font's names can be trusted:
@@ -34,7 +37,7 @@
 // code.
 class FontMap {
 public:
-    enum class Source { UserMap, GlyphNames, PresumedLatin, Unknown };
+    enum class Source { Edits, UserMap, GlyphNames, PresumedLatin, Unknown };
 
     struct Meaning {
         QString text; // none, one or several code points
@@ -58,12 +61,29 @@ public:
     // without a map.
     QString mapFile() const { return m_mapFile; }
     QString mapError() const { return m_mapError; }
+    // The same for the editor's entries.
+    QString editsFile() const { return m_editsFile; }
+    QString editsError() const { return m_editsError; }
+
+    // The maps in force as TECkit converters, for converting whole texts
+    // with their contextual rules; null where there is none or it failed.
+    // Read in a child first, so a table here has converted every code.
+    const std::shared_ptr<const UserMap>& editsConverter() const { return m_editsConverter; }
+    const std::shared_ptr<const UserMap>& mapConverter() const { return m_mapConverter; }
 
     const Meaning& meaning(uchar code) const { return m_meanings[code]; }
     const FontFace::Glyph& glyph(uchar code) const { return m_face.glyph(code); }
 
-    // The map files looked for, in order.
+    // The map files looked for, in order: the editor's entries, then the
+    // user's map as a source, then as a compiled table.
     static QStringList mapPaths(const QString& family, const QString& mapsFolder);
+    // <family>.edits.map; empty for a family that cannot be a file name.
+    static QString editsPath(const QString& family, const QString& mapsFolder);
+
+    // A map of given meanings and glyphs, with no font or map file behind
+    // it (for checking the conversions on made-up fonts).
+    static FontMap fromMeanings(const QString& family, const std::array<Meaning, 256>& meanings,
+                                const std::array<FontFace::Glyph, 256>& glyphs);
 
 private:
     void readFont();
@@ -72,5 +92,9 @@ private:
     FontFace m_face;
     QString m_mapFile;
     QString m_mapError;
+    QString m_editsFile;
+    QString m_editsError;
+    std::shared_ptr<const UserMap> m_editsConverter;
+    std::shared_ptr<const UserMap> m_mapConverter;
     std::array<Meaning, 256> m_meanings{};
 };

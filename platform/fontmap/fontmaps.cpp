@@ -46,12 +46,17 @@ std::shared_ptr<const FontMap> FontMaps::forFamily(const QString& family)
         return it->map;
 
     // A new font file under the same broken map is no news to the user.
-    const bool reported = it != m_entries.constEnd() && !it->map->mapError().isEmpty();
+    const bool reported = it != m_entries.constEnd() && (!it->map->mapError().isEmpty() ||
+                                                         !it->map->editsError().isEmpty());
     const QList<QString> oldMaps = reported ? it->stamp.mid(1) : QList<QString>();
     auto map = std::make_shared<const FontMap>(FontMap::build(family, m_mapsFolder));
     const QList<QString> stamp = stampFor(family, map->fontFile());
     m_entries.insert(family, {map, stamp});
-    if (!map->mapError().isEmpty() && (!reported || oldMaps != stamp.mid(1)))
-        Q_EMIT mapFailed(family, map->mapFile(), map->mapError());
+    if (!reported || oldMaps != stamp.mid(1)) {
+        if (!map->editsError().isEmpty())
+            Q_EMIT mapFailed(family, map->editsFile(), map->editsError());
+        if (!map->mapError().isEmpty())
+            Q_EMIT mapFailed(family, map->mapFile(), map->mapError());
+    }
     return map;
 }

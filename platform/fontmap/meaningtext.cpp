@@ -59,6 +59,8 @@ QString MeaningText::sourceText(const FontMap& map, uchar code)
 {
     const FontMap::Meaning& meaning = map.meaning(code);
     switch (meaning.source) {
+    case FontMap::Source::Edits:
+        return u"your own entry (%1)"_s.arg(meaning.detail);
     case FontMap::Source::UserMap:
         return u"from your map "_s + meaning.detail;
     case FontMap::Source::GlyphNames:

@@ -1,6 +1,7 @@
 #include "usermap.h"
 
 #include <QDataStream>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include <teckit/TECkit_Compiler.h>
 #include <teckit/TECkit_Engine.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -170,6 +173,11 @@ UserMap UserMap::fromCompiled(const QByteArray& table, const QString& fileName)
     return map;
 }
 
+QByteArray UserMap::compiledTable() const
+{
+    return m_converter ? m_converter->table : QByteArray();
+}
+
 std::optional<std::u32string> UserMap::convert(const QByteArray& bytes) const
 {
     if (!m_converter)
@@ -179,7 +187,9 @@ std::optional<std::u32string> UserMap::convert(const QByteArray& bytes) const
     const auto* input = reinterpret_cast<const Byte*>(bytes.constData());
     UInt32 remaining = UInt32(bytes.size());
     std::u32string output;
-    std::vector<char32_t> buffer(std::max<std::size_t>(64, 16 * remaining));
+    // Bounded, so a long text goes through in pieces; TECkit keeps its
+    // place between them.
+    std::vector<char32_t> buffer(std::clamp<std::size_t>(16 * std::size_t(remaining), 64, 65536));
     const UInt32 options =
         kOptionsUnmapped_DontUseReplacementChar | kOptionsComplete_InputIsComplete;
     while (true) {
@@ -193,7 +203,8 @@ std::optional<std::u32string> UserMap::convert(const QByteArray& bytes) const
         input += used;
         remaining -= used;
         if ((status & kStatusMask_Basic) == kStatus_OutputBufferFull && status >= 0) {
-            buffer.resize(buffer.size() * 2);
+            if (written == 0)
+                buffer.resize(buffer.size() * 2);
             continue;
         }
         if (status < 0 || (status & kStatusMask_Basic) == kStatus_UnmappedChar)
@@ -301,7 +312,7 @@ QByteArray serialized(const UserMap& map)
 {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
-    out << map.error();
+    out << map.error() << map.compiledTable();
     const auto readings = map.readAll();
     for (const auto& reading : readings) {
         out << reading.has_value();
@@ -317,7 +328,7 @@ QByteArray serialized(const UserMap& map)
 bool deserialize(const QByteArray& data, UserMap::Result& result)
 {
     QDataStream in(data);
-    in >> result.error;
+    in >> result.error >> result.table;
     for (auto& reading : result.readings) {
         bool present = false;
         in >> present;
@@ -381,7 +392,7 @@ UserMap::Result UserMap::readInChild(const QString& path, int deadlineMs)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {QFileInfo(path).fileName(), u"cannot be read: "_s + file.errorString(), {}};
+        return {QFileInfo(path).fileName(), u"cannot be read: "_s + file.errorString(), {}, {}};
     return readInChild(file.readAll(), path.endsWith(u".map"_s), QFileInfo(path).fileName(),
                        deadlineMs);
 }
@@ -389,7 +400,7 @@ UserMap::Result UserMap::readInChild(const QString& path, int deadlineMs)
 UserMap::Result UserMap::readInChild(const QByteArray& data, bool source, const QString& fileName,
                                      int deadlineMs)
 {
-    Result result{fileName, {}, {}};
+    Result result{fileName, {}, {}, {}};
     int fds[2];
     if (::pipe(fds) != 0) {
         result.error = u"cannot be read: no pipe for TECkit's process"_s;
@@ -428,7 +439,7 @@ UserMap::Result UserMap::readInChild(const QByteArray& data, bool source, const 
     } else if (WIFSIGNALED(status)) {
         result.error = u"TECkit crashed on it (signal %1)"_s.arg(WTERMSIG(status));
     } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !deserialize(answer, result)) {
-        result = {fileName, u"TECkit's process gave no answer"_s, {}};
+        result = {fileName, u"TECkit's process gave no answer"_s, {}, {}};
     }
     return result;
 }

@@ -54,6 +54,8 @@ public:
     // compile; or why a compiled table cannot be used. Empty when usable.
     QString error() const { return m_error; }
     bool isUsable() const { return m_converter != nullptr; }
+    // The table TECkit converts with; empty when not usable.
+    QByteArray compiledTable() const;
 
     // The whole text at once (the end of the buffer is the end of the text);
     // none where the map stops at an unmapped byte or TECkit fails.
@@ -71,6 +73,7 @@ public:
         QString fileName;
         QString error;
         std::array<std::optional<Reading>, 256> readings;
+        QByteArray table; // the compiled table, empty on an error
     };
     static Result readInChild(const QString& path, int deadlineMs = 5000);
     // The same for a map in memory, a source or a compiled table.

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "fontmap.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// The user's own meanings for codes of a family, made in the map editor and
+// kept as a TECkit source the program writes, <family>.edits.map in the maps
+// folder. FontMap reads it before every other source. The file is always one
+// that teckit_compile accepts unchanged: one rule per code, a header naming
+// the font.
+namespace MapEdits {
+
+using Entries = QMap<uchar, QString>; // code -> its text (never empty)
+
+// A meaning as the user types it: the characters themselves ("α"), code
+// points ("U+03B1", "U+03B1 U+0301", "03B1"), or a mix; none when it is not
+// one of those or names no character TECkit can write (a surrogate, beyond
+// U+10FFFF, U+0000). Empty text gives an empty result (the entry cleared).
+std::optional<QString> parseMeaning(const QString& typed, QString* why = nullptr);
+// The text the other way, as the editor shows it: "U+03B1 U+0301".
+QString codePoints(const QString& text);
+
+// The source for a family's entries.
+QByteArray source(const QString& family, const Entries& entries);
+
+// The entries in force for the family (read from its file by TECkit, in a
+// child); none and a message when the file is broken.
+Entries read(const QString& family, const QString& mapsFolder, QString* error = nullptr);
+
+// Writes the entries, replacing the file atomically; compiled first, so a
+// file that would not compile is never written. No entries removes the file.
+// False and a message on failure, and the old file stays as it was.
+bool write(const QString& family, const QString& mapsFolder, const Entries& entries,
+           QString* error);
+
+// Copies a .map or .tec byte for byte into the maps folder as the family's
+// map (<family>.map or <family>.tec, the other one put aside), once it has
+// been compiled and has converted a test phrase in a child; otherwise false
+// with TECkit's message and line, and nothing in force changes.
+bool import(const QString& file, const QString& family, const QString& mapsFolder,
+            QString* error);
+
+// One .map holding every code's meaning in force, as one-code rules: the
+// entries, then for every other code what the family's map says, each with a
+// comment saying where it came from; a header says that an imported map's
+// contextual rules are not carried over.
+QByteArray exportSource(const FontMap& map);
+
+} // namespace MapEdits

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "fontmap.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+// A phrase (bytes in a family's font) as the Unicode text it stands for.
+// - Codes decided by the editor's entries or the user's map go through that
+//   map's TECkit converter a run at a time, so its contextual rules apply (a
+//   final sigma at the end of a run); a run TECkit cannot convert falls back
+//   to the codes' own meanings.
+// - Every other code takes its meaning code by code.
+// - Tab, line feed and carriage return are themselves, always.
+// - A code with no meaning becomes U+F000 + code (the private-use convention
+//   of symbol fonts) and is counted. A meaning presumed from Latin names
+//   counts as none unless presumed meanings are taken.
+// - A right-to-left phrase is put in reading order line by line
+//   (ReadingOrder) before it is converted, so the maps see the text in the
+//   order it is read.
+// The result is in NFC.
+class UnicodeText {
+public:
+    struct Options {
+        bool rightToLeft = false;
+        bool presumedOk = false; // take presumed Latin meanings as meanings
+    };
+
+    struct Result {
+        QString text;
+        // How often each code went out without a meaning (as U+F000 + code).
+        std::array<quint64, 256> unmeant{};
+        // Of those, the codes that had a presumed meaning.
+        std::array<bool, 256> presumed{};
+
+        // The codes counted, in code order.
+        QList<uchar> codesWithoutMeaning() const;
+        bool hasPresumed() const;
+        quint64 unmeantCount() const; // every occurrence
+    };
+
+    explicit UnicodeText(std::shared_ptr<const FontMap> map);
+
+    Result convert(const QByteArray& phrase, Options options) const;
+
+    // What one code stands for alone, as the conversion takes it: its
+    // meaning, or U+F000 + code.
+    QString unitText(uchar code, bool presumedOk) const;
+
+    const FontMap& map() const { return *m_map; }
+
+private:
+    std::shared_ptr<const FontMap> m_map;
+};
