@@ -58,6 +58,8 @@ set(uno_types
     com.sun.star.text.XTextDocument
     com.sun.star.text.XTextViewCursorSupplier
     com.sun.star.text.ControlCharacter
+    com.sun.star.text.XParagraphCursor
+    com.sun.star.text.WritingMode2
     com.sun.star.beans.XPropertySet
     com.sun.star.beans.PropertyValue
     com.sun.star.datatransfer.clipboard.SystemClipboard
@@ -97,7 +99,8 @@ target_compile_definitions(orvalis_word_writer
     ORVALIS_OFFICE_PROGRAM_DIR="${ORVALIS_OFFICE_PROGRAM_DIR}"
     PRIVATE NDEBUG)
 target_link_directories(orvalis_word_writer PUBLIC ${ORVALIS_OFFICE_SDK_DIR}/lib)
-target_link_libraries(orvalis_word_writer PUBLIC uno_cppuhelpergcc3 uno_cppu uno_sal Qt6::Core)
+target_link_libraries(orvalis_word_writer PUBLIC uno_cppuhelpergcc3 uno_cppu uno_sal Qt6::Core
+                      PRIVATE orvalis_core)
 # fontconfig says which family a font name stands for, as it does for the
 # program's own drawing; asked directly, without Qt Gui.
 find_package(PkgConfig REQUIRED)

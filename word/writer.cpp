@@ -1,10 +1,12 @@
 #include "writer.h"
 
+#include "codepage.h"
 #include "officeconnection.h"
 #include "officestrings.h"
 
 #include <QThread>
 
+#include <algorithm>
 #include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -18,6 +20,8 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/text/WritingMode2.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
@@ -166,14 +170,35 @@ QString officeFontName(const QString& name)
     return system;
 }
 
-void applyFont(const Reference<css::text::XTextCursor>& cursor, const FontCommand& font)
+// Writer keeps a font for each of three kinds of script, and draws each
+// character in the one of its script: a Western font alone leaves Hebrew or
+// Greek text in the paragraph's complex or Asian font.
+enum class Scripts { Western, All };
+
+void applyFont(const Reference<css::text::XTextCursor>& cursor, const FontCommand& font,
+               Scripts scripts)
 {
     const Reference<css::beans::XPropertySet> properties(cursor, UNO_QUERY_THROW);
-    properties->setPropertyValue(toOUString(u"CharFontName"_s),
-                                 css::uno::Any(toOUString(officeFontName(font.name))));
-    if (font.points)
-        properties->setPropertyValue(toOUString(u"CharHeight"_s),
-                                     css::uno::Any(static_cast<float>(*font.points)));
+    const css::uno::Any name(toOUString(officeFontName(font.name)));
+    const css::uno::Any points(static_cast<float>(font.points.value_or(0)));
+    QStringList suffixes{QString()};
+    if (scripts == Scripts::All)
+        suffixes += {u"Asian"_s, u"Complex"_s};
+    for (const QString& suffix : std::as_const(suffixes)) {
+        properties->setPropertyValue(toOUString(u"CharFontName"_s + suffix), name);
+        if (font.points)
+            properties->setPropertyValue(toOUString(u"CharHeight"_s + suffix), points);
+    }
+}
+
+// Text that the byte page carries is Western script through and through, and
+// a byte paste keeps the one font it has always had. Text beyond it (a phrase
+// exported as Unicode) takes the font in every script.
+Scripts scriptsOf(const QString& text)
+{
+    const bool bytes = std::all_of(text.cbegin(), text.cend(),
+                                   [](QChar c) { return CodePage::ansiByte(c).has_value(); });
+    return bytes ? Scripts::Western : Scripts::All;
 }
 
 // Some clipboard owners answer a text request with their list of formats.
@@ -235,6 +260,56 @@ QString asParagraphs(QString text)
     text.replace(u"\r\n"_s, u"\r"_s);
     text.replace(u'\n', u'\r');
     return text;
+}
+
+// Whether the paragraph at the start of the range has text before it, and the
+// one at its end text after it: what stays beside the text that replaces the
+// range.
+struct Neighbours {
+    bool before = false;
+    bool after = false;
+};
+
+Neighbours neighboursOf(const Reference<css::text::XText>& text,
+                        const Reference<css::text::XTextRange>& range)
+{
+    const Reference<css::text::XParagraphCursor> start(
+        text->createTextCursorByRange(range->getStart()), UNO_QUERY_THROW);
+    const Reference<css::text::XParagraphCursor> end(text->createTextCursorByRange(range->getEnd()),
+                                                     UNO_QUERY_THROW);
+    return {!start->isStartOfParagraph(), !end->isEndOfParagraph()};
+}
+
+// Unicode text of a right-to-left script comes in reading order and needs a
+// right-to-left paragraph to show as the phrase box showed it. A paragraph
+// that holds nothing but pasted text takes that direction when its own first
+// strong character is right to left. One that holds other text too keeps its
+// direction whatever is pasted: the user's text around the paste was written
+// in it, and turning it would reorder and realign what is already there.
+// Nor is a paragraph ever turned left to right: a direction the user chose
+// for an empty paragraph stays for text that does not start right to left.
+// In a paste of several paragraphs the first joins the text before the
+// insertion point and the last the text after it; the ones between are new
+// and always decide for themselves (they start with the direction of the
+// paragraph they were split from, as a typed Enter gives them).
+void setDirections(const Reference<css::text::XText>& text,
+                   const Reference<css::text::XTextRange>& start, const QStringList& paragraphs,
+                   Neighbours neighbours)
+{
+    const Reference<css::text::XParagraphCursor> cursor(text->createTextCursorByRange(start),
+                                                        UNO_QUERY_THROW);
+    const Reference<css::beans::XPropertySet> properties(cursor, UNO_QUERY_THROW);
+    const qsizetype last = paragraphs.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const bool onlyPasted = (i > 0 || !neighbours.before) && (i < last || !neighbours.after);
+        if (onlyPasted && paragraphs.at(i).isRightToLeft()) {
+            properties->setPropertyValue(
+                toOUString(u"WritingMode"_s),
+                css::uno::Any(static_cast<sal_Int16>(css::text::WritingMode2::RL_TB)));
+        }
+        if (i < last && !cursor->gotoNextParagraph(false))
+            break;
+    }
 }
 
 // What is done while one lives goes into the user's Undo list as one step
@@ -330,9 +405,12 @@ public:
         // Spanning the selection, which the text replaces; then spanning the text.
         const Reference<css::text::XTextCursor> inserted =
             text->createTextCursorByRange(asRange(view));
-        text->insertString(asRange(inserted), toOUString(asParagraphs(*clipboard)), true);
+        const Neighbours neighbours = neighboursOf(text, asRange(inserted));
+        const QString paragraphs = asParagraphs(*clipboard);
+        text->insertString(asRange(inserted), toOUString(paragraphs), true);
         if (font)
-            applyFont(inserted, *font);
+            applyFont(inserted, *font, scriptsOf(paragraphs));
+        setDirections(text, inserted->getStart(), paragraphs.split(u'\r'), neighbours);
         view->gotoRange(inserted->getEnd(), false);
         bringUp(document);
         return true;
@@ -357,7 +435,8 @@ bool Writer::setFont(const FontCommand& font)
     return m_impl->run([&font](const Reference<XTextDocument>& document) {
         const auto view = viewCursor(document);
         const UndoScope unrecorded(document, std::nullopt);
-        applyFont(view->getText()->createTextCursorByRange(view->getStart()), font);
+        applyFont(view->getText()->createTextCursorByRange(view->getStart()), font,
+                  Scripts::Western);
         return true;
     });
 }

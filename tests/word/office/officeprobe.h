@@ -139,6 +139,12 @@ struct Character {
     QChar c;
     QString font;
     double points = 0;
+    // The fonts of the other two kinds of script, which Writer takes for
+    // characters of those scripts.
+    QString asianFont;
+    double asianPoints = 0;
+    QString complexFont;
+    double complexPoints = 0;
 };
 
 inline QList<Character> characters(const Document& document)
@@ -146,10 +152,12 @@ inline QList<Character> characters(const Document& document)
     QList<Character> result;
     const Reference<css::container::XEnumerationAccess> text(document->getText(), UNO_QUERY_THROW);
     const auto paragraphs = text->createEnumeration();
+    Character paragraphBreak;
+    paragraphBreak.c = u'\n';
     bool first = true;
     while (paragraphs->hasMoreElements()) {
         if (!first)
-            result.append({u'\n', {}, 0});
+            result.append(paragraphBreak);
         first = false;
         const Reference<css::container::XEnumerationAccess> paragraph(paragraphs->nextElement(),
                                                                       UNO_QUERY_THROW);
@@ -158,16 +166,59 @@ inline QList<Character> characters(const Document& document)
             const Reference<css::text::XTextRange> portion(portions->nextElement(),
                                                            UNO_QUERY_THROW);
             const Reference<css::beans::XPropertySet> properties(portion, UNO_QUERY_THROW);
-            rtl::OUString font;
-            float points = 0;
-            properties->getPropertyValue(ou(u"CharFontName")) >>= font;
-            properties->getPropertyValue(ou(u"CharHeight")) >>= points;
+            const auto font = [&](const char16_t* suffix) {
+                rtl::OUString name;
+                properties->getPropertyValue(ou(u"CharFontName") + ou(suffix)) >>= name;
+                return toQString(name);
+            };
+            const auto points = [&](const char16_t* suffix) {
+                float height = 0;
+                properties->getPropertyValue(ou(u"CharHeight") + ou(suffix)) >>= height;
+                return double(height);
+            };
             // A line break within the paragraph shows as an arrow.
-            for (const QChar c : toQString(portion->getString()))
-                result.append({c == u'\n' ? QChar(0x21B5) : c, toQString(font), points});
+            for (const QChar c : toQString(portion->getString())) {
+                result.append({c == u'\n' ? QChar(0x21B5) : c, font(u""), points(u""),
+                               font(u"Asian"), points(u"Asian"), font(u"Complex"),
+                               points(u"Complex")});
+            }
         }
     }
     return result;
+}
+
+inline QList<Reference<css::beans::XPropertySet>> paragraphs(const Document& document)
+{
+    QList<Reference<css::beans::XPropertySet>> result;
+    const Reference<css::container::XEnumerationAccess> text(document->getText(), UNO_QUERY_THROW);
+    const auto enumeration = text->createEnumeration();
+    while (enumeration->hasMoreElements())
+        result.append(
+            Reference<css::beans::XPropertySet>(enumeration->nextElement(), UNO_QUERY_THROW));
+    return result;
+}
+
+// The writing direction of each paragraph: 'R' right to left, '-' any other
+// (left to right, or taken from the page).
+inline QString directions(const Document& document)
+{
+    QString result;
+    for (const auto& paragraph : paragraphs(document)) {
+        sal_Int16 mode = -1;
+        paragraph->getPropertyValue(ou(u"WritingMode")) >>= mode;
+        result += mode == 1 /* WritingMode2::RL_TB */ ? u'R' : u'-';
+    }
+    return result;
+}
+
+// Makes the paragraphs marked 'R' right to left, and the others left to right.
+inline void setDirections(const Document& document, const QString& marked)
+{
+    const auto all = paragraphs(document);
+    for (qsizetype i = 0; i < all.size() && i < marked.size(); ++i) {
+        all.at(i)->setPropertyValue(ou(u"WritingMode"),
+                                    css::uno::Any(sal_Int16(marked.at(i) == u'R' ? 1 : 0)));
+    }
 }
 
 // Where the view cursor is, in characters from the start of the text.

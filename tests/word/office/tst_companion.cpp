@@ -68,6 +68,7 @@ private Q_SLOTS:
 
     void theFirstExportStartsTheOffice();
     void anExportIsOneUndoStep();
+    void aUnicodePokeLandsAsItsCodePoints();
     void refusedCommandsLeaveTheDocumentAlone_data();
     void refusedCommandsLeaveTheDocumentAlone();
     void anExportAfterTheOfficeWentAway_data();
@@ -192,6 +193,43 @@ void TestCompanion::anExportIsOneUndoStep()
     // The two font commands around the paste add no steps of their own.
     QCOMPARE(undo->getAllUndoActionTitles().getLength(), steps + 1);
     undo->undo();
+    QCOMPARE(document(), before);
+}
+
+// An export as Unicode: the phrase poked as UTF-8, then the font commands
+// with the Unicode font around the paste.
+void TestCompanion::aUnicodePokeLandsAsItsCodePoints()
+{
+    QVERIFY(m_conversation != 0);
+    const QString before = document();
+    QGuiApplication::clipboard()->setText(u"not this"_s);
+    const FontCommand unicodeFont{u"Liberation Sans"_s, 14};
+    const QString greek = u"\u03b8\u03c9\u03b5\u03c1\u03c4"_s;
+    const QVariant conversation = QVariant::fromValue(m_conversation);
+    QList<QDBusPendingCall> calls;
+    calls << call(u"Poke"_s,
+                  {conversation, u"Clipboard"_s, u"text/plain;charset=utf-8"_s, greek.toUtf8()});
+    for (const QByteArray& command :
+         {fontCommand(unicodeFont), QByteArray("[EditPaste]"), fontCommand(WordProcessorFont)})
+        calls << call(u"Execute"_s, {conversation, command + '\0'});
+    for (const QDBusPendingCall& pending : std::as_const(calls))
+        QCOMPARE(outcome(pending), u"done"_s);
+
+    // Where the cursor was, the phrase in the Unicode font.
+    QVERIFY(before.endsWith(u'|'));
+    QCOMPARE(document(), before.chopped(1) + u"<Liberation Sans/14:"_s + greek + u">|"_s);
+    const probe::Document current = m_office.currentDocument();
+    QString inFont;
+    for (const probe::Character& c : probe::characters(current)) {
+        if (!probe::sameFont(c, unicodeFont))
+            continue;
+        inFont += c.c;
+        QCOMPARE(c.complexFont, unicodeFont.name);
+        QCOMPARE(c.asianFont, unicodeFont.name);
+    }
+    QCOMPARE(inFont.toUcs4(), (QList<uint>{0x3B8, 0x3C9, 0x3B5, 0x3C1, 0x3C4}));
+
+    probe::undoManager(current)->undo();
     QCOMPARE(document(), before);
 }
 

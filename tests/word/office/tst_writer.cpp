@@ -73,6 +73,9 @@ private Q_SLOTS:
     void paste_data();
     void paste();
     void pasteIsOneUndoStep();
+    void unicodePaste_data();
+    void unicodePaste();
+    void bytePasteKeepsTheOtherScripts();
     void fontForTyping_data();
     void fontForTyping();
     void systemFont_data();
@@ -232,6 +235,98 @@ void tst_Writer::pasteIsOneUndoStep()
     QCOMPARE(undo->getAllUndoActionTitles().getLength(), steps + 1);
     undo->undo();
     QCOMPARE(withoutCursor(probe::describe(target, font, Surrounding)), withoutCursor(before));
+}
+
+void tst_Writer::unicodePaste_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("directions"); // of its paragraphs: 'R' right to left
+    QTest::addColumn<QString>("text");       // handed over with the paste
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expectedDirections");
+    QTest::addColumn<bool>("allScripts"); // the font for every kind of script
+
+    const QString greek = u"\u03b8\u03c9\u03b5\u03c1\u03c4"_s;
+    const QString shalom = u"\u05e9\u05dc\u05d5\u05dd"_s;
+    const QString hebrewWords = u"\u05d0\u05d1 12 \u05d2\u05d3"_s;
+    QTest::newRow("Greek beside text, left to right")
+        << u"Hello |"_s << u"-"_s << greek << u"Hello {"_s + greek + u"}|"_s << u"-"_s << true;
+    QTest::newRow("Hebrew into an empty paragraph")
+        << u"one\n|\ntwo"_s << u"---"_s << shalom << u"one\n{"_s + shalom + u"}|\ntwo"_s << u"-R-"_s
+        << true;
+    QTest::newRow("Hebrew with digits into an empty document")
+        << u"|"_s << u"-"_s << hebrewWords << u"{"_s + hebrewWords + u"}|"_s << u"R"_s << true;
+    QTest::newRow("neutral characters before the first Hebrew letter")
+        << u"|"_s << u"-"_s << u"(1) "_s + shalom << u"{(1) "_s + shalom + u"}|"_s << u"R"_s
+        << true;
+    QTest::newRow("Hebrew after text keeps the paragraph's direction")
+        << u"Hello |"_s << u"-"_s << shalom << u"Hello {"_s + shalom + u"}|"_s << u"-"_s << true;
+    QTest::newRow("Hebrew before text keeps the paragraph's direction")
+        << u"|Hello"_s << u"-"_s << shalom << u"{"_s + shalom + u"}|Hello"_s << u"-"_s << true;
+    QTest::newRow("Hebrew in place of all the paragraph's text")
+        << u"one\n[Hello]"_s << u"--"_s << shalom << u"one\n{"_s + shalom + u"}|"_s << u"-R"_s
+        << true;
+    QTest::newRow("Latin first, then Hebrew") << u"|"_s << u"-"_s << u"Abc "_s + shalom
+                                              << u"{Abc "_s + shalom + u"}|"_s << u"-"_s << true;
+    QTest::newRow("Latin into an empty right-to-left paragraph stays right to left")
+        << u"|"_s << u"R"_s << u"Abc"_s << u"{Abc}|"_s << u"R"_s << false;
+    QTest::newRow("paragraphs between the ends decide for themselves")
+        << u"Hello |world"_s << u"-"_s << shalom + u"\n"_s + shalom + u"\nAbc\n"_s + shalom
+        << u"Hello {%1}\n{%1}\n{Abc}\n{%1}|world"_s.arg(shalom) << u"-R--"_s << true;
+    QTest::newRow("several paragraphs into an empty one")
+        << u"|"_s << u"-"_s << shalom + u"\r\nAbc\r\n"_s + shalom
+        << u"{%1}\n{Abc}\n{%1}|"_s.arg(shalom) << u"R-R"_s << true;
+}
+
+// Unicode text in the phrase's font for every kind of script, and the
+// direction of a paragraph that holds nothing but the paste set by its first
+// strong character.
+void tst_Writer::unicodePaste()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, directions);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(QString, expectedDirections);
+    QFETCH(bool, allScripts);
+
+    const probe::Document target = this->document(document);
+    probe::setDirections(target, directions);
+    QCOMPARE(probe::directions(target), directions);
+    const FontCommand font{PhraseFont, 20};
+    QVERIFY(probe::offThread([&] { return m_writer->paste(font, text); }));
+    QCOMPARE(probe::describe(target, font, Surrounding), expected);
+    QCOMPARE(probe::directions(target), expectedDirections);
+
+    // A character of any script comes out in the phrase's font; Latin text
+    // alone is a byte paste's text, which sets the Western font alone.
+    for (const probe::Character& c : probe::characters(target)) {
+        if (!allScripts || !probe::sameFont(c, font))
+            continue;
+        QCOMPARE(c.complexFont, font.name);
+        QCOMPARE(c.complexPoints, *font.points);
+        QCOMPARE(c.asianFont, font.name);
+        QCOMPARE(c.asianPoints, *font.points);
+    }
+}
+
+// A paste of the bytes' text sets the Western font alone, as it always has.
+void tst_Writer::bytePasteKeepsTheOtherScripts()
+{
+    const probe::Document target = document(u"Hel|lo"_s);
+    const probe::Character before = probe::characters(target).constFirst();
+    const FontCommand font{PhraseFont, 20};
+    QVERIFY(probe::offThread([&] { return m_writer->paste(font, u"Ab\u00e9\u20ac"_s); }));
+    QCOMPARE(probe::describe(target, font, Surrounding), u"Hel{Ab\u00e9\u20ac}|lo"_s);
+    qsizetype pasted = 0;
+    for (const probe::Character& c : probe::characters(target)) {
+        QCOMPARE(c.complexFont, before.complexFont);
+        QCOMPARE(c.complexPoints, before.complexPoints);
+        QCOMPARE(c.asianFont, before.asianFont);
+        pasted += probe::sameFont(c, font) ? 1 : 0;
+    }
+    QCOMPARE(pasted, 4);
+    QVERIFY(before.complexFont != font.name);
 }
 
 void tst_Writer::fontForTyping_data()
