@@ -13,8 +13,10 @@
 # load (10 000 exports against the test peer and 1 000 against the companion
 # with LibreOffice Writer, with the memory of the processes) and the phrase of
 # a megabyte (paste, export, typing right to left for two minutes at most),
-# and last the font maps (each family's map built 50 times, without and with
-# a user map, and handed out again from the cache). Each run has a session
+# then the font maps (each family's map built 50 times, without and with
+# a user map, and handed out again from the cache), and last orvalis
+# --convert on 10 MB, left to right and right to left, with and without a
+# user map (the median of 5 runs, in MB/s of input). Each run has a session
 # bus of its own, so that no word processor of the user's answers.
 # Usage: bench/run.sh [build folder, default build-bench]
 set -euo pipefail
@@ -25,7 +27,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DORVALIS_B
 # The tests are configured for the export's word processor stand-in only.
 cmake --build "$build" -j"$(nproc)" \
     --target bench_startup bench_frame bench_keyboard bench_export bench_companion bench_load bench_bigphrase \
-    bench_fontmap \
+    bench_fontmap bench_convert \
     orvalis_test_peer word \
     >/dev/null
 export XDG_CONFIG_HOME=$(mktemp -d)
@@ -62,3 +64,5 @@ screen "$build/bench/bench_bigphrase" 1048576 120
 FONTCONFIG_FILE="$PWD/$build/tests/fontmap/fonts.conf" ORVALIS_BENCH_MAP=tests/fixtures/maps/context.map \
     "$build/bench/bench_fontmap" 50 "Standard Symbols PS" D050000L "Liberation Serif" \
     Wingdings "Orvalis Test Latin Names"
+FONTCONFIG_FILE="$PWD/$build/tests/fontmap/fonts.conf" \
+    "$build/bench/bench_convert" "$build/app/orvalis" tests/fixtures/maps 5 10
