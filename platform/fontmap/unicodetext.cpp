@@ -23,6 +23,24 @@ QString privateUse(uchar code)
     return QString(QChar(char16_t(0xF000 + code)));
 }
 
+// QString::fromUcs4 goes through Qt's general UTF-32 decoder (byte order
+// marks, byte swapping): a sixth of the time of a text through a user map.
+// What is no scalar value becomes U+FFFD, as it does there.
+void appendUcs4(QString& text, const char32_t* points, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const char32_t point = points[i];
+        if (point > 0x10FFFF || QChar::isSurrogate(point)) {
+            text += QChar(QChar::ReplacementCharacter);
+        } else if (QChar::requiresSurrogates(point)) {
+            text += QChar(QChar::highSurrogate(point));
+            text += QChar(QChar::lowSurrogate(point));
+        } else {
+            text += QChar(char16_t(point));
+        }
+    }
+}
+
 QString normalized(const QString& text)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -131,7 +149,7 @@ void UnicodeText::appendCode(uchar code, bool mirrored, Options options, Result&
     }
     for (const char32_t point : m_texts[code].toUcs4()) {
         const auto mirror = char32_t(u_charMirror(UChar32(point)));
-        result.text += QString::fromUcs4(&mirror, 1);
+        appendUcs4(result.text, &mirror, 1);
     }
 }
 
@@ -169,7 +187,7 @@ void UnicodeText::appendItems(const std::vector<Item>& items, Options options, R
         while (end < items.size() && converterOf(items[end]) == converter)
             run.append(char(items[end++].code));
         if (const std::optional<std::u32string> text = converter->convert(run)) {
-            result.text += QString::fromUcs4(text->data(), qsizetype(text->size()));
+            appendUcs4(result.text, text->data(), text->size());
         } else {
             for (std::size_t at = i; at < end; ++at)
                 appendCode(uchar(items[at].code), false, options, result);
