@@ -11,6 +11,7 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -91,11 +92,11 @@ QString forComment(const QString& family)
     const QList<uint> points = family.toUcs4();
     for (uint point : points) {
         const QChar::Category category = QChar::category(char32_t(point));
-        const bool unsafe =
-            point == u'\\' || category == QChar::Other_Control ||
-            category == QChar::Other_Format || category == QChar::Other_Surrogate ||
-            category == QChar::Other_NotAssigned || category == QChar::Separator_Line ||
-            category == QChar::Separator_Paragraph || point == 0xFFFD;
+        const bool unsafe = point == u'\\' || category == QChar::Other_Control ||
+                            category == QChar::Other_Format || category == QChar::Other_Surrogate ||
+                            category == QChar::Other_NotAssigned ||
+                            category == QChar::Separator_Line ||
+                            category == QChar::Separator_Paragraph || point == 0xFFFD;
         shown += unsafe ? QString(u'?') : fromPoint(point);
         if (shown.size() >= MaxNameInComment) {
             shown += u"..."_s;
@@ -113,8 +114,8 @@ QByteArray encodingName(const QString& family, const char* kind)
     QByteArray part;
     for (QChar c : family) {
         const char16_t u = c.unicode();
-        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
-                           (u >= u'0' && u <= u'9');
+        const bool plain =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
         if (plain)
             part.append(char(u));
         else if (!part.endsWith('-'))
@@ -167,6 +168,25 @@ bool fail(QString* error, const QString& message)
     return false;
 }
 
+// Replaces path with data atomically: QSaveFile writes a temporary file
+// beside it and renames that over it on commit. Its commit ignores a failing
+// flush of its buffer (a full disk, a size limit) and leaves the cut file in
+// the old one's place, so the flush and a sync are checked here first.
+bool saveFile(const QString& path, const QByteArray& data, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, u"%1 cannot be written: %2"_s.arg(path, file.errorString()));
+    if (file.write(data) != data.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return fail(error, u"%1 cannot be written: %2"_s.arg(path, why));
+    }
+    if (!file.commit())
+        return fail(error, u"%1 cannot be written: %2"_s.arg(path, file.errorString()));
+    return true;
+}
+
 } // namespace
 
 std::optional<QString> MapEdits::parseMeaning(const QString& typed, QString* why)
@@ -201,8 +221,8 @@ std::optional<QString> MapEdits::parseMeaning(const QString& typed, QString* why
             if (digits.size() < 4 || digits.size() > 6)
                 return refuse(u"\"%1\": a code point has 4 to 6 hex digits (U+03B1)"_s.arg(token));
         } else if (token.startsWith(u"U+"_s, Qt::CaseInsensitive)) {
-            return refuse(u"\"%1\" is no code point: U+ and 4 to 6 hex digits (U+03B1)"_s.arg(
-                token));
+            return refuse(
+                u"\"%1\" is no code point: U+ and 4 to 6 hex digits (U+03B1)"_s.arg(token));
         } else if (bareHex.match(token).hasMatch()) {
             digits = token;
         }
@@ -210,8 +230,8 @@ std::optional<QString> MapEdits::parseMeaning(const QString& typed, QString* why
             for (uint point : token.toUcs4()) {
                 const QChar::Category category = QChar::category(char32_t(point));
                 if (category == QChar::Other_Control || point == 0)
-                    return refuse(u"U+%1 is a control character; type it as U+%1"_s.arg(
-                        hex(point, 4)));
+                    return refuse(
+                        u"U+%1 is a control character; type it as U+%1"_s.arg(hex(point, 4)));
             }
             text += token;
             continue;
@@ -303,26 +323,8 @@ bool MapEdits::write(const QString& family, const QString& mapsFolder, const Ent
 
     if (!QDir().mkpath(mapsFolder))
         return fail(error, u"the folder %1 cannot be made"_s.arg(mapsFolder));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, u"%1 cannot be written: %2"_s.arg(path, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
-        return fail(error, u"%1 cannot be written: %2"_s.arg(path, file.errorString()));
-    return true;
+    return saveFile(path, data, error);
 }
-
-namespace {
-
-// Replaces path with data atomically.
-bool saveFile(const QString& path, const QByteArray& data, QString* error)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-        return true;
-    return fail(error, u"%1 cannot be written: %2"_s.arg(path, file.errorString()));
-}
-
-} // namespace
 
 bool MapEdits::import(const QString& file, const QString& family, const QString& mapsFolder,
                       QString* error)
