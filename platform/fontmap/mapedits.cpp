@@ -427,3 +427,8 @@ QByteArray MapEdits::exportSource(const FontMap& map)
     }
     return out;
 }
+
+bool MapEdits::exportTo(const FontMap& map, const QString& file, QString* error)
+{
+    return saveFile(file, exportSource(map), error);
+}
