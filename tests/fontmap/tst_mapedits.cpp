@@ -5,8 +5,10 @@
 // configuration (fonts.conf.in).
 #include "filesizelimit.h"
 #include "fontmap.h"
+#include "fontmaps.h"
 #include "mapedits.h"
 #include "unicodenames.h"
+#include "unicodetext.h"
 #include "usermap.h"
 
 #include <QDir>
@@ -108,6 +110,9 @@ private Q_SLOTS:
     void refusedImportChangesNothing();
 
     void exportHoldsEveryMeaningInForce();
+
+    void savedMapConvertsAsTheProgramDoes_data();
+    void savedMapConvertsAsTheProgramDoes();
 };
 
 void TestMapEdits::initTestCase()
@@ -446,6 +451,60 @@ void TestMapEdits::exportHoldsEveryMeaningInForce()
     QCOMPARE(sources[int(Source::Edits)], 2);
     QVERIFY(sources[int(Source::UserMap)] > 5);
     QVERIFY(sources[int(Source::PresumedLatin)] > 100);
+}
+
+void TestMapEdits::savedMapConvertsAsTheProgramDoes_data()
+{
+    QTest::addColumn<QByteArray>("phrase");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters") << QByteArray("abg") << chars({0x03B1, 0x03B2, 0x03B3});
+    QTest::newRow("words and punctuation")
+        << QByteArray("abg de.") << chars({0x03B1, 0x03B2, 0x03B3, 0x20, 0x03B4, 0x03B5, 0x2E});
+    QTest::newRow("a letter and an accent, composed") << QByteArray("a'") << chars({0x03AC});
+    QTest::newRow("two code points, composed") << QByteArray("hd") << chars({0x1FC3, 0x03B4});
+    QTest::newRow("beyond the BMP") << QByteArray("a\xff") << chars({0x03B1, 0x1F600});
+}
+
+// The editor's file through TECkit's own tools, teckit_compile and txtconv
+// (normalised to NFC, stopping at an unmapped byte), gives what the program
+// converts the phrase to.
+void TestMapEdits::savedMapConvertsAsTheProgramDoes()
+{
+    QFETCH(QByteArray, phrase);
+    QFETCH(QString, text);
+    QTemporaryDir maps;
+    const Entries entries{
+        {'a', chars({0x03B1})},   {'b', chars({0x03B2})}, {'g', chars({0x03B3})},
+        {'d', chars({0x03B4})},   {'e', chars({0x03B5})}, {'h', chars({0x03B7, 0x0345})},
+        {'\'', chars({0x0301})},  {' ', u" "_s},          {'.', u"."_s},
+        {0xFF, chars({0x1F600})},
+    };
+    QString error;
+    QVERIFY2(MapEdits::write(LatinNames, maps.path(), entries, &error), qPrintable(error));
+    const QString table = maps.filePath(u"edits.tec"_s);
+    const QString refused = teckitCompile(FontMap::editsPath(LatinNames, maps.path()), table);
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
+
+    const QString input = maps.filePath(u"phrase.txt"_s);
+    const QString output = maps.filePath(u"phrase.utf8"_s);
+    QVERIFY(writeFile(input, phrase));
+    const QString txtconv = QStandardPaths::findExecutable(u"txtconv"_s);
+    QVERIFY2(!txtconv.isEmpty(), "txtconv is missing: install the Debian package teckit");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(txtconv, {u"-i"_s, input, u"-o"_s, output, u"-t"_s, table, u"-if"_s, u"bytes"_s,
+                            u"-of"_s, u"utf8"_s, u"-nobom"_s, u"-nfc"_s, u"-u"_s, u"2"_s});
+    QVERIFY(process.waitForFinished(30000));
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             process.readAll().constData());
+    const QString byTeckit = QString::fromUtf8(readFile(output));
+    QCOMPARE(byTeckit, text);
+
+    FontMaps fontMaps(maps.path());
+    const UnicodeText converter(fontMaps.forFamily(LatinNames));
+    const UnicodeText::Result result = converter.convert(phrase, {});
+    QCOMPARE(result.text, byTeckit);
+    QCOMPARE(result.unmeantCount(), quint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestMapEdits)
