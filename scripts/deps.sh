@@ -23,8 +23,8 @@ for extra in "$@"; do
         # plugin and the Wayland clipboard tools, for the Wayland tests;
         # fonts-wine's (3,0) symbol fonts for the font map tests; the
         # accessibility bus and its Python client for the screen reader test;
-        # TECkit's own tools (teckit_compile, txtconv) to check maps and
-        # conversions against.
+        # TECkit's own tools (teckit_compile, txtconv), which must take the
+        # map editor's files as the program does and convert as --convert.
         test) packages+=(xvfb xauth xdotool dbus x11-utils openbox
                          weston xwayland libreoffice-gtk3 wl-clipboard wayland-utils
                          fonts-wine at-spi2-core python3-pyatspi teckit) ;;
