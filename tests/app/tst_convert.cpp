@@ -2,6 +2,9 @@
 // standard input, no display and no session bus, the fixtures' fonts through
 // a fontconfig configuration of the test's own and the maps in a data folder
 // of the test's own.
+#include "fontmap.h"
+#include "mapedits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -299,7 +302,7 @@ void TestConvert::badInput()
 void TestConvert::agreesWithTECkit_data()
 {
     QTest::addColumn<QString>("family");
-    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("map"); // a fixture; empty: the map editor's entries
     QTest::addColumn<QByteArray>("input");
 
     QTest::newRow("Greek, final sigmas")
@@ -308,11 +311,14 @@ void TestConvert::agreesWithTECkit_data()
                randomLine(GreekLetters, 20000);
     QTest::newRow("Hebrew, final kaf, points")
         << Hebrew << u"hebrew.map"_s << QByteArray("kk, bak k.\nb=a`k 12 (kv)\nmelek: k\n");
+    QTest::newRow("the map editor's entries")
+        << Hebrew << QString() << QByteArray("abg ab\n\nga") + randomLine(HebrewLetters, 5000);
 }
 
 // The same map source through TECkit's own txtconv, a line at a time (each
 // line is a text of its own to the program, so a line's end is a word's end
 // to the map's rules; txtconv would take the line feed for an unmapped byte).
+// The editor's entries are the file the map editor writes.
 void TestConvert::agreesWithTECkit()
 {
     QFETCH(QString, family);
@@ -321,8 +327,19 @@ void TestConvert::agreesWithTECkit()
 
     const QString compiler = QStringLiteral(ORVALIS_TECKIT_COMPILE);
     const QString txtconv = QStringLiteral(ORVALIS_TXTCONV);
-    QVERIFY(installMap(map, family + u".map"_s));
-    const QString source = m_data->filePath(u"orvalis/maps/"_s + family + u".map"_s);
+    const QString folder = m_data->filePath(u"orvalis/maps"_s);
+    QString source = folder + u'/' + family + u".map"_s;
+    if (map.isEmpty()) {
+        MapEdits::Entries entries;
+        for (auto letter = HebrewLetters.cbegin(); letter != HebrewLetters.cend(); ++letter)
+            entries.insert(uchar(letter.key()), QString(QChar(letter.value())));
+        entries.insert(uchar(' '), u" "_s);
+        QString error;
+        QVERIFY2(MapEdits::write(family, folder, entries, &error), qPrintable(error));
+        source = FontMap::editsPath(family, folder);
+    } else {
+        QVERIFY(installMap(map, family + u".map"_s));
+    }
     const QString table = m_data->filePath(u"map.tec"_s);
     QCOMPARE(QProcess::execute(compiler, {source, u"-o"_s, table}), 0);
 
