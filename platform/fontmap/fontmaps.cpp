@@ -46,8 +46,8 @@ std::shared_ptr<const FontMap> FontMaps::forFamily(const QString& family)
         return it->map;
 
     // A new font file under the same broken map is no news to the user.
-    const bool reported = it != m_entries.constEnd() && (!it->map->mapError().isEmpty() ||
-                                                         !it->map->editsError().isEmpty());
+    const bool reported = it != m_entries.constEnd() &&
+                          (!it->map->mapError().isEmpty() || !it->map->editsError().isEmpty());
     const QList<QString> oldMaps = reported ? it->stamp.mid(1) : QList<QString>();
     auto map = std::make_shared<const FontMap>(FontMap::build(family, m_mapsFolder));
     const QList<QString> stamp = stampFor(family, map->fontFile());

@@ -14,7 +14,8 @@
 // It works on units: one unit per code of the line, carrying the code's
 // Unicode text. An accent unit stays behind the unit before it whatever its
 // text, so that a code whose meaning is not a combining mark still keeps to
-// its letter; a line that starts with an accent keeps it where it stands.
+// its letter; an accent that starts a line, with no letter before it, is
+// ordered as a character of its own.
 namespace ReadingOrder {
 
 struct Unit {
@@ -24,8 +25,8 @@ struct Unit {
 
 // One step of the reading order: a unit of the line, or a directional mark.
 struct Step {
-    int unit = -1;       // index into the line, -1 for a mark
-    char16_t mark = 0;   // U+200E or U+200F where unit is -1
+    int unit = -1;         // index into the line, -1 for a mark
+    char16_t mark = 0;     // U+200E or U+200F where unit is -1
     bool mirrored = false; // the unit's text is to be mirrored ('(' for ')')
 };
 

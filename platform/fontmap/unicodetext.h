@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 // A phrase (bytes in a family's font) as the Unicode text it stands for.
 // - Codes decided by the editor's entries or the user's map go through that
@@ -54,5 +55,16 @@ public:
     const FontMap& map() const { return *m_map; }
 
 private:
+    // How a code goes out.
+    enum class Kind : uchar { Itself, Edits, UserMap, Meaning, Presumed, Unknown };
+    struct Item;
+
+    void appendLine(const uchar* codes, qsizetype length, Options options, Result& result) const;
+    void appendItems(const std::vector<Item>& items, Options options, Result& result) const;
+    void appendCode(uchar code, bool mirrored, Options options, Result& result) const;
+
     std::shared_ptr<const FontMap> m_map;
+    std::array<Kind, 256> m_kinds{};
+    std::array<QString, 256> m_texts; // the meaning, or U+F000 + code
+    std::array<QString, 256> m_privateUse;
 };

@@ -1,11 +1,11 @@
 #include "usermap.h"
 
 #include <QDataStream>
-
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <poll.h>
@@ -13,8 +13,6 @@
 #include <teckit/TECkit_Compiler.h>
 #include <teckit/TECkit_Engine.h>
 #include <unistd.h>
-
-#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
