@@ -46,7 +46,7 @@ Answer ask(const QList<uchar>& codes, const QString& goButton, bool offerConfirm
     QPushButton* confirm =
         offerConfirm ? box.addButton(u"Confirm &presumed meanings"_s, QMessageBox::ActionRole)
                      : nullptr;
-    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    QPushButton* cancel = box.addButton(u"Cancel"_s, QMessageBox::RejectRole);
     // Nothing leaves the program unless the user says so.
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
