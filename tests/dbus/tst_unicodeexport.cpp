@@ -7,6 +7,7 @@
 // The fonts are the system's and the fixtures (the font map tests'
 // fontconfig file).
 #include "ddeclientconv.h"
+#include "errorbox.h"
 #include "mainwindow.h"
 #include "mapedits.h"
 #include "orvalis.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void exportsTheText();
     void theQuestion_data();
     void theQuestion();
+    void aConfirmThatCannotBeWritten();
 
 private:
     void startProgram(const QByteArray& settings);
@@ -315,6 +318,32 @@ void TestUnicodeExport::theQuestion()
                               fontLine("[Font \"Arial\",10]")}));
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
     QCOMPARE(memo()->text(), QByteArray());
+}
+
+// The maps folder is a file: the meanings cannot be kept. The user is told
+// why, and asked again, Confirm still offered; Cancel then sends nothing.
+void TestUnicodeExport::aConfirmThatCannotBeWritten()
+{
+    QVERIFY(QDir(mapsFolder()).removeRecursively());
+    QFile blocker(mapsFolder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList errors;
+    ErrorBox::setHandler([&errors](const QString& text) { errors.append(text); });
+    startProgram(settingsFile(Hebrew, false, "[UnicodeExport]\nExport=1\n"));
+    m_answers = {Answer::ConfirmPresumed, Answer::Cancel};
+    exportPhrase("ab");
+    ErrorBox::setHandler({});
+    const QString presumed = u"2 codes of this phrase have no Unicode meaning: 0x61, 0x62"_s;
+    QCOMPARE(m_asked,
+             (QList<Asked>{{presumed, u"&Export"_s, true}, {presumed, u"&Export"_s, true}}));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(
+        errors[0].startsWith(u"The meanings for \"Orvalis Test Hebrew\" could not be kept: "_s),
+        qPrintable(errors[0]));
+    QCOMPARE(memo()->text(), QByteArray("ab"));
+    QVERIFY(!m_program->main->isMinimized());
+    QVERIFY(QFileInfo(mapsFolder()).isFile());
 }
 
 QTEST_MAIN(TestUnicodeExport)
