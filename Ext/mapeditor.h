@@ -1,9 +1,18 @@
 #pragma once
 
+#include "mapedits.h"
+
 #include <QDialog>
 #include <QFont>
 
+#include <memory>
+
+class FontMap;
 class FontMaps;
+
+namespace Ui {
+class TMapEditor;
+}
 
 // The map editor: the 256 codes of the export font, each with its glyph, its
 // meaning and where the meaning comes from. The user types a code's meaning
@@ -16,7 +25,47 @@ class FontMaps;
 class TMapEditor : public QDialog {
     Q_OBJECT
 public:
+    // The table's columns.
+    enum Column { CodeColumn, GlyphColumn, MeaningColumn, SourceColumn, CheckColumn };
+    // The filter's choices, in the order of its list.
+    enum Filter { AllCodes, WithoutMeaning, Presumed, YourEntries, AccentsToCheck };
+
     // font: the export font (family and the size to draw the glyphs at).
     TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent = nullptr);
     ~TMapEditor() override;
+
+    // What a code's meaning is checked for: a glyph without advance (an
+    // accent) whose meaning is not made of combining marks. Empty when all
+    // is well.
+    static QString accentWarning(const FontMap& map, uchar code);
+
+    void FilterBoxChange(int index);
+    void ImportButtonClick();
+    void ExportButtonClick();
+    void ClearButtonClick();
+    void CloseButtonClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The typed text for the code, from the table's editor: kept (and
+    // written) when it is a meaning, refused with the reason otherwise.
+    void commitMeaning(uchar code, const QString& typed);
+    // Writes the entries; on failure says so and keeps the old ones.
+    bool keep(const MapEdits::Entries& entries, const QString& what);
+    void reload();
+    void fillRow(int code);
+    void applyFilter();
+    bool shows(int code) const;
+    void updateClearButton();
+    int currentCode() const;
+
+    Ui::TMapEditor* ui;
+    FontMaps& m_maps;
+    QString m_family;
+    QFont m_glyphFont;
+    std::shared_ptr<const FontMap> m_map;
+    MapEdits::Entries m_entries;
+    QString m_entriesError; // the edits file cannot be read: no writing over it
 };

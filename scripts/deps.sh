@@ -22,10 +22,12 @@ for extra in "$@"; do
         # Wayland compositor with its X bridge, Writer's native Wayland (gtk3)
         # plugin and the Wayland clipboard tools, for the Wayland tests;
         # fonts-wine's (3,0) symbol fonts for the font map tests; the
-        # accessibility bus and its Python client for the screen reader test.
+        # accessibility bus and its Python client for the screen reader test;
+        # TECkit's own tools (teckit_compile, txtconv), which must take the
+        # map editor's files as the program does.
         test) packages+=(xvfb xauth xdotool dbus x11-utils openbox
                          weston xwayland libreoffice-gtk3 wl-clipboard wayland-utils
-                         fonts-wine at-spi2-core python3-pyatspi) ;;
+                         fonts-wine at-spi2-core python3-pyatspi teckit) ;;
         # The fuzz targets: clang with libFuzzer and the sanitizer runtimes.
         fuzz) packages+=(clang libclang-rt-14-dev) ;;
         # The start-up benchmark watches windows through the X server and its

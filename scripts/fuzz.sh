@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(profilefile numbers wordcommand codepage usermap)
+[[ ${#targets[@]} -gt 0 ]] || targets=(profilefile numbers wordcommand codepage usermap readingorder
+                                        mapedits)
 
 bash scripts/deps.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DORVALIS_FUZZ=ON \

@@ -1,20 +1,27 @@
 #include "fontmaps.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
+// The file's modification time to the nanosecond, its size and its inode:
+// the map editor replaces its file (by a rename, so a new inode) twice in a
+// millisecond at times, with a file of the same size.
 QString stampOf(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return u"-"_s;
-    return QString::number(info.lastModified().toMSecsSinceEpoch()) + u' ' +
-           QString::number(info.size());
+    return u"%1.%2 %3 %4"_s.arg(qint64(info.st_mtim.tv_sec))
+        .arg(qint64(info.st_mtim.tv_nsec))
+        .arg(qint64(info.st_size))
+        .arg(quint64(info.st_ino));
 }
 
 } // namespace

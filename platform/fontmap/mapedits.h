@@ -42,13 +42,15 @@ bool write(const QString& family, const QString& mapsFolder, const Entries& entr
 // map (<family>.map or <family>.tec, the other one put aside), once it has
 // been compiled and has converted a test phrase in a child; otherwise false
 // with TECkit's message and line, and nothing in force changes.
-bool import(const QString& file, const QString& family, const QString& mapsFolder,
-            QString* error);
+bool import(const QString& file, const QString& family, const QString& mapsFolder, QString* error);
 
 // One .map holding every code's meaning in force, as one-code rules: the
 // entries, then for every other code what the family's map says, each with a
 // comment saying where it came from; a header says that an imported map's
 // contextual rules are not carried over.
 QByteArray exportSource(const FontMap& map);
+// That source written to a file of the user's choosing, replacing it
+// atomically; false and a message on failure, the old file kept.
+bool exportTo(const FontMap& map, const QString& file, QString* error);
 
 } // namespace MapEdits

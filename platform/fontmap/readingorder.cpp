@@ -1,6 +1,8 @@
 #include "readingorder.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <vector>
@@ -59,39 +61,220 @@ bool isCombining(char32_t point)
     return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK;
 }
 
+constexpr char16_t Lrm = 0x200E;
+constexpr char16_t Rlm = 0x200F;
+
+// A line as ICU sees it: one stand-in per unit, an accent as a combining
+// mark whatever its text (so it takes its letter's direction, as the glyph
+// does), and for each unit the letter it belongs to.
+struct Analysed {
+    std::u16string proxies;
+    std::vector<int> base;                 // the unit itself for a letter
+    std::vector<std::vector<int>> accents; // of each letter, in order
+};
+
+Analysed analysed(const QList<ReadingOrder::Unit>& line)
+{
+    Analysed a;
+    const auto size = std::size_t(line.size());
+    a.proxies.reserve(size);
+    a.base.resize(size);
+    a.accents.resize(size);
+    int letter = -1;
+    for (std::size_t i = 0; i < size; ++i) {
+        const ReadingOrder::Unit& unit = line[qsizetype(i)];
+        if (unit.accent && letter >= 0) {
+            const char16_t own = standIn(unit.text);
+            a.proxies.push_back(u_charDirection(own) == U_DIR_NON_SPACING_MARK ? own : u'\u0300');
+            a.base[i] = letter;
+            a.accents[std::size_t(letter)].push_back(int(i));
+            continue;
+        }
+        // An accent with no letter before it stands alone.
+        letter = int(i);
+        a.proxies.push_back(standIn(unit.text));
+        a.base[i] = letter;
+    }
+    return a;
+}
+
+bool isLetter(const Analysed& a, int unit)
+{
+    return a.base[std::size_t(unit)] == unit;
+}
+
+// A step of the order: a letter (its accents follow it) or a mark.
+struct LetterStep {
+    int letter = -1;    // -1 for a mark
+    char16_t shown = 0; // the mark, or the letter's stand-in as read (mirrored or not)
+};
+
+// Letters and marks in an order given unit by unit; accents go with their
+// letters.
+std::vector<LetterStep> lettersOf(const Analysed& a, const std::vector<int32_t>& map,
+                                  const std::u16string& written)
+{
+    std::vector<LetterStep> order;
+    order.reserve(map.size());
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        const int32_t unit = map[i];
+        if (unit >= 0 && isLetter(a, unit))
+            order.push_back({unit, written[i]});
+    }
+    return order;
+}
+
+std::u16string readingOf(const Analysed& a, const std::vector<LetterStep>& steps,
+                         std::vector<int>* letterAt = nullptr)
+{
+    std::u16string reading;
+    reading.reserve(steps.size() + 8);
+    for (const LetterStep& step : steps) {
+        reading.push_back(step.shown);
+        if (letterAt)
+            letterAt->push_back(step.letter);
+        if (step.letter < 0)
+            continue;
+        for (const int accent : a.accents[std::size_t(step.letter)]) {
+            reading.push_back(a.proxies[std::size_t(accent)]);
+            if (letterAt)
+                letterAt->push_back(-1);
+        }
+    }
+    return reading;
+}
+
+// Whether the forward algorithm, in a right-to-left paragraph, shows the
+// steps as the line was displayed: each letter back in its place, mirrored
+// as it was. Places, not only characters, since two letters may have the
+// same stand-in. Accents take their letter's direction, so they stay by it.
+bool showsAsDisplayed(const Analysed& a, const std::vector<LetterStep>& steps)
+{
+    std::vector<int> letterAt;
+    const std::u16string reading = readingOf(a, steps, &letterAt);
+    const auto length = int32_t(reading.size());
+    UErrorCode status = U_ZERO_ERROR;
+    const Bidi bidi(ubidi_open());
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(reading.data()), length, UBIDI_RTL,
+                  nullptr, &status);
+    std::u16string shown(reading.size() + 1, u'\0');
+    std::vector<int32_t> map(reading.size() + 1);
+    ubidi_writeReordered(bidi.get(), reinterpret_cast<UChar*>(shown.data()), length + 1,
+                         UBIDI_DO_MIRRORING, &status);
+    ubidi_getVisualMap(bidi.get(), map.data(), &status);
+    const UBiDiLevel* levels = ubidi_getLevels(bidi.get(), &status);
+    if (U_FAILURE(status))
+        return false;
+    // An accent at another level than its letter would be drawn apart from
+    // it (after a bracket, the algorithm may do that).
+    for (std::size_t i = 1; i < letterAt.size(); ++i) {
+        if (letterAt[i] < 0 && reading[i] != Lrm && reading[i] != Rlm) {
+            std::size_t letter = i - 1;
+            while (letterAt[letter] < 0)
+                --letter;
+            if (levels[i] != levels[letter])
+                return false;
+        }
+    }
+    std::size_t place = 0; // the next letter expected, by its unit
+    for (int32_t i = 0; i < length; ++i) {
+        const int letter = letterAt[std::size_t(map[std::size_t(i)])];
+        if (letter < 0)
+            continue;
+        while (place < a.base.size() && !isLetter(a, int(place)))
+            ++place;
+        if (std::size_t(letter) != place || shown[std::size_t(i)] != a.proxies[place])
+            return false;
+        ++place;
+    }
+    while (place < a.base.size() && !isLetter(a, int(place)))
+        ++place;
+    return place == a.base.size();
+}
+
+// The order with a mark on both sides of every letter, the mark of its
+// level: a strong character of that direction on each side resolves every
+// neutral and weak character to that level, and keeps an Arabic letter from
+// turning the digits after it into Arabic numbers. An order of levels 1 and
+// 2, read back by the same levels, is the display order again.
+std::vector<LetterStep> marked(const std::vector<LetterStep>& order, const UBiDiLevel* levels)
+{
+    std::vector<LetterStep> steps;
+    steps.reserve(order.size() * 3);
+    for (const LetterStep& step : order) {
+        if (step.letter < 0)
+            continue;
+        const char16_t mark = levels[step.letter] & 1 ? Rlm : Lrm;
+        if (steps.empty() || steps.back().shown != mark)
+            steps.push_back({-1, mark});
+        steps.push_back(step);
+        steps.push_back({-1, mark});
+    }
+    return steps;
+}
+
+// Drops every mark the order can do without, one at a time; a long line
+// keeps them all rather than being checked once per mark.
+void dropUnneededMarks(const Analysed& a, std::vector<LetterStep>& steps)
+{
+    constexpr std::size_t MaxChecked = 1000;
+    if (steps.size() > MaxChecked)
+        return;
+    for (std::size_t i = 0; i < steps.size();) {
+        if (steps[i].letter >= 0) {
+            ++i;
+            continue;
+        }
+        const LetterStep mark = steps[i];
+        steps.erase(steps.begin() + std::ptrdiff_t(i));
+        if (showsAsDisplayed(a, steps))
+            continue;
+        steps.insert(steps.begin() + std::ptrdiff_t(i), mark);
+        ++i;
+    }
+}
+
+// Each letter at the level it takes alone in a right-to-left paragraph:
+// Latin letters and digits at 2, everything else at 1.
+std::vector<UBiDiLevel> plainLevels(const Analysed& a)
+{
+    std::vector<UBiDiLevel> levels(a.proxies.size());
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const UCharDirection direction = u_charDirection(a.proxies[std::size_t(a.base[i])]);
+        levels[i] = direction == U_LEFT_TO_RIGHT || direction == U_EUROPEAN_NUMBER ||
+                            direction == U_ARABIC_NUMBER
+                        ? 2
+                        : 1;
+    }
+    return levels;
+}
+
 } // namespace
 
 QList<ReadingOrder::Step> ReadingOrder::ofLine(const QList<Unit>& line)
 {
-    // Clusters: a unit and the accents after it. An accent with nothing
-    // before it is a cluster of its own.
-    std::vector<int> starts;
-    starts.reserve(std::size_t(line.size()));
-    for (int i = 0; i < int(line.size()); ++i) {
-        if (!line[i].accent || starts.empty())
-            starts.push_back(i);
-    }
     QList<Step> steps;
-    if (starts.empty())
+    if (line.isEmpty())
         return steps;
+    const Analysed a = analysed(line);
 
-    std::u16string proxies;
-    proxies.reserve(starts.size());
-    for (const int start : starts)
-        proxies.push_back(standIn(line[start].text));
-
+    // The line's own levels, as though it were in reading order, give the
+    // first guess (what ICU calls inverse like direct): reordered by them,
+    // it is in reading order wherever the forward algorithm finds the same
+    // levels there.
     UErrorCode status = U_ZERO_ERROR;
     const Bidi bidi(ubidi_open());
-    ubidi_setReorderingMode(bidi.get(), UBIDI_REORDER_INVERSE_LIKE_DIRECT);
-    ubidi_setReorderingOptions(bidi.get(), UBIDI_OPTION_INSERT_MARKS);
-    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(proxies.data()),
-                  int32_t(proxies.size()), UBIDI_RTL, nullptr, &status);
-    const int32_t length = U_SUCCESS(status) ? ubidi_getResultLength(bidi.get()) : 0;
-    std::vector<UChar> written(std::size_t(length) + 1);
-    std::vector<int32_t> map(std::size_t(length) + 1);
+    const auto length = int32_t(a.proxies.size());
+    ubidi_setPara(bidi.get(), reinterpret_cast<const UChar*>(a.proxies.data()), length, UBIDI_RTL,
+                  nullptr, &status);
+    std::u16string written(std::size_t(length) + 1, u'\0');
+    std::vector<int32_t> map(static_cast<std::size_t>(length));
+    const UBiDiLevel* levels = nullptr;
     if (U_SUCCESS(status)) {
-        ubidi_writeReordered(bidi.get(), written.data(), length, UBIDI_DO_MIRRORING, &status);
+        ubidi_writeReordered(bidi.get(), reinterpret_cast<UChar*>(written.data()), length + 1,
+                             UBIDI_DO_MIRRORING, &status);
         ubidi_getVisualMap(bidi.get(), map.data(), &status);
+        levels = ubidi_getLevels(bidi.get(), &status);
     }
     if (U_FAILURE(status)) {
         // ICU fails only on memory; the line then reads as it is shown.
@@ -99,19 +282,38 @@ QList<ReadingOrder::Step> ReadingOrder::ofLine(const QList<Unit>& line)
             steps.append({i, 0, false});
         return steps;
     }
+    std::vector<LetterStep> order = lettersOf(a, map, written);
+
+    // Where the forward algorithm finds other levels (a number after Latin
+    // text, digits after an Arabic letter, neutrals between directions),
+    // every letter gets the marks of its level, and those the order can do
+    // without are dropped. Brackets that pair in that order but sat at two
+    // levels get one direction from the algorithm whatever the marks say;
+    // then every letter is read at the level it takes alone, which always
+    // comes back.
+    if (!showsAsDisplayed(a, order)) {
+        std::vector<LetterStep> withMarks = marked(order, levels);
+        if (!showsAsDisplayed(a, withMarks)) {
+            const std::vector<UBiDiLevel> plain = plainLevels(a);
+            ubidi_reorderVisual(plain.data(), length, map.data());
+            for (std::size_t i = 0; i < map.size(); ++i) {
+                const char16_t proxy = a.proxies[std::size_t(map[i])];
+                written[i] = plain[std::size_t(map[i])] & 1 ? char16_t(u_charMirror(proxy)) : proxy;
+            }
+            withMarks = marked(lettersOf(a, map, written), plain.data());
+        }
+        order = std::move(withMarks);
+        dropUnneededMarks(a, order);
+    }
 
     steps.reserve(line.size() + 2);
-    for (int32_t i = 0; i < length; ++i) {
-        const int32_t cluster = map[std::size_t(i)];
-        if (cluster == UBIDI_MAP_NOWHERE) {
-            steps.append({-1, char16_t(written[std::size_t(i)]), false});
+    for (const LetterStep& step : order) {
+        if (step.letter < 0) {
+            steps.append({-1, step.shown, false});
             continue;
         }
-        const int start = starts[std::size_t(cluster)];
-        const int end = std::size_t(cluster) + 1 < starts.size() ? starts[std::size_t(cluster) + 1]
-                                                                 : int(line.size());
-        steps.append({start, 0, written[std::size_t(i)] != proxies[std::size_t(cluster)]});
-        for (int accent = start + 1; accent < end; ++accent)
+        steps.append({step.letter, 0, step.shown != a.proxies[std::size_t(step.letter)]});
+        for (const int accent : a.accents[std::size_t(step.letter)])
             steps.append({accent, 0, false});
     }
     return steps;

@@ -123,7 +123,7 @@ void TestUnicodeText::readingOrder_data()
     row("a decimal number inside", "B 1.5 A", "A 1.5 B");
     row("a percentage inside", "BA 10% G", "G 10% AB");
     row("Latin inside", "D abc G 123 BA^", "A^B 123 G abc D");
-    row("Latin after digits needs a mark", "B 123 abc A", "A abc<RLM> 123 B");
+    row("Latin after digits needs a mark", "B 123 abc A", "A abc <RLM>123 B");
     row("brackets", "G (B) A", "A (B) G");
     row("brackets around the line", "(BA)", "(AB)");
     row("punctuation at both ends", ".BA,", ",AB.");
