@@ -5,7 +5,11 @@
 // map tests' fontconfig file); nothing here talks to a word processor.
 #include "dialogfont.h"
 #include "fontdialog.h"
+#include "fontmaps.h"
+#include "keybutton.h"
+#include "keytable.h"
 #include "mainwindow.h"
+#include "mapedits.h"
 #include "phrasebox.h"
 #include "unicodequestion.h"
 
@@ -176,19 +180,34 @@ void TestUnicodeOut::unicodeFontDialog()
     QCOMPARE(settingsFile(), SixEntries + "[UnicodeExport]\nExport=0\nFont=Liberation Serif\n");
 }
 
+// The editor is modal; what was changed in it (here, an entry written while
+// it is open) shows on the keys once it has closed.
 void TestUnicodeOut::editMapOpensTheEditor()
 {
-    start(SixEntries);
+    const QString hebrew = u"Orvalis Test Hebrew"_s;
+    start("[ExportFont]\nFont=Orvalis Test Hebrew\n");
+    KeyButton* keyA = nullptr;
+    for (const KeySpec& spec : keyTable()) {
+        if (spec.kind == KeyKind::Character && spec.unshifted == 'a')
+            keyA = m_program->main->key(spec.number);
+    }
+    QVERIFY(keyA);
+    QTRY_VERIFY(keyA->toolTip().contains(u"LATIN SMALL LETTER A"_s));
     QString opened;
     QTimer::singleShot(0, [&] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
             opened = QString::fromLatin1(dialog->metaObject()->className());
+            QString error;
+            QVERIFY2(MapEdits::write(hebrew, m_program->main->fontMaps()->mapsFolder(),
+                                     {{uchar('a'), u"\u05D0"_s}}, &error),
+                     qPrintable(error));
             dialog->reject();
         }
     });
     action(u"EditMap1"_s)->trigger();
     QCOMPARE(opened, u"TMapEditor"_s);
     QVERIFY(m_program->main->isVisible());
+    QTRY_VERIFY2(keyA->toolTip().contains(u"HEBREW LETTER ALEF"_s), qPrintable(keyA->toolTip()));
 }
 
 void TestUnicodeOut::copyAsUnicode_data()
