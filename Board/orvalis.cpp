@@ -712,7 +712,7 @@ void TOrvalis::SpeedButton2Click()
     memo->selectAll();
     memo->copy();
     DdeClientConv1->pokeData(ExportCommands::ClipboardItem, ExportCommands::ClipboardFormat,
-                             memo->selText());
+                             memo->selectedBytes());
     memo->setSelText(QByteArray());
     DdeClientConv1->executeMacro(
         ExportCommands::font(m_exportFont.name(), ui->ExportSizeComboBox->currentText()), false);
