@@ -2,8 +2,10 @@
 
 #include "aboutbox.h"
 #include "activation.h"
+#include "clipboardtext.h"
 #include "controls.h"
 #include "ddeclientconv.h"
+#include "ddenames.h"
 #include "designfonts.h"
 #include "errorbox.h"
 #include "exportcommands.h"
@@ -14,6 +16,7 @@
 #include "helpengine.h"
 #include "keybutton.h"
 #include "keyrouter.h"
+#include "mapeditor.h"
 #include "meaningtext.h"
 #include "messagedlg.h"
 #include "mouserouter.h"
@@ -23,9 +26,12 @@
 #include "screenfonts.h"
 #include "settings.h"
 #include "ui_orvalis.h"
+#include "unicodefonts.h"
+#include "unicodeout.h"
 #include "virtualkey.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLayout>
@@ -36,6 +42,8 @@
 #include <QTimer>
 
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -250,6 +258,14 @@ void TOrvalis::connectMenu()
             &TOrvalis::ExtendedCharacterSet1Click);
     connect(ui->ChangeExportFont1, &QAction::triggered, this, &TOrvalis::ChangeExportFont1Click);
     connect(ui->ChangeWPFont1, &QAction::triggered, this, &TOrvalis::ChangeWPFont1Click);
+    connect(ui->ExportAsUnicode1, &QAction::triggered, this, &TOrvalis::ExportAsUnicode1Click);
+    connect(ui->UnicodeFont1, &QAction::triggered, this, &TOrvalis::UnicodeFont1Click);
+    connect(ui->EditMap1, &QAction::triggered, this, &TOrvalis::EditMap1Click);
+    // Copy as Unicode is in no menu: the window carries its shortcut, and the
+    // phrase box's context menu offers it.
+    addAction(ui->CopyAsUnicode1);
+    ui->OutputMemo1->setCopyAlsoAction(ui->CopyAsUnicode1);
+    connect(ui->CopyAsUnicode1, &QAction::triggered, this, &TOrvalis::CopyAsUnicode1Click);
     connect(ui->Help, &QAction::triggered, this, &TOrvalis::HelpClick);
     connect(ui->About1, &QAction::triggered, this, &TOrvalis::About1Click);
     connect(ui->Exit1, &QAction::triggered, this, &TOrvalis::Exit1Click);
@@ -272,7 +288,8 @@ void TOrvalis::routeKeys()
         [this](QObject* sender, quint16& key, Qt::KeyboardModifiers shift) {
             OutputMemo1KeyUp(sender, key, shift);
         });
-    for (QAction* action : {ui->ChangeExportFont1, ui->ChangeWPFont1, ui->ExtendedCharacterSet1})
+    for (QAction* action :
+         {ui->ChangeExportFont1, ui->ChangeWPFont1, ui->ExtendedCharacterSet1, ui->CopyAsUnicode1})
         m_keyRouter->reserveShortcut(action->shortcut());
     // F1 belongs to the Help title, which has no action of its own.
     m_keyRouter->consumeShortcut(QKeySequence(Qt::Key_F1));
@@ -326,6 +343,9 @@ void TOrvalis::applySettings(const StoredSettings& settings)
     fillFontBar();
     ui->RightToLeftCheckBox->setChecked(settings.rightToLeft);
     ui->Lower->setChecked(true);
+    m_exportAsUnicode = settings.unicodeExport.exportAsUnicode;
+    ui->ExportAsUnicode1->setChecked(m_exportAsUnicode);
+    m_unicodeFontName = settings.unicodeExport.fontName;
 }
 
 void TOrvalis::fillFontBar()
@@ -685,10 +705,14 @@ void TOrvalis::SpeedButton2Click()
                             QStringLiteral("You cannot export without a phase to send!"));
         return;
     }
+    if (m_exportAsUnicode) {
+        exportUnicode();
+        return;
+    }
     memo->selectAll();
     memo->copy();
     DdeClientConv1->pokeData(ExportCommands::ClipboardItem, ExportCommands::ClipboardFormat,
-                             memo->selText());
+                             memo->selectedBytes());
     memo->setSelText(QByteArray());
     DdeClientConv1->executeMacro(
         ExportCommands::font(m_exportFont.name(), ui->ExportSizeComboBox->currentText()), false);
@@ -698,9 +722,87 @@ void TOrvalis::SpeedButton2Click()
     showMinimized();
 }
 
+// The same steps with the phrase as Unicode text: the clipboard and the poke
+// carry the text (the poke the whole of it, as UTF-8), and the paste goes in
+// the Unicode font. Until the user has answered the question, if one is
+// asked, nothing has changed; Cancel leaves it so.
+void TOrvalis::exportUnicode()
+{
+    PhraseBox* memo = ui->OutputMemo1;
+    const std::optional<QString> text = unicodeTextToSend(memo->text(), u"&Export"_s);
+    if (!text)
+        return;
+    memo->selectAll();
+    QGuiApplication::clipboard()->setMimeData(ClipboardText::unicodeMimeData(*text));
+    DdeClientConv1->pokeData(ExportCommands::ClipboardItem, DdeNames::Utf8Text, text->toUtf8());
+    memo->setSelText(QByteArray());
+    DdeClientConv1->executeMacro(
+        ExportCommands::font(unicodeFontName(), ui->ExportSizeComboBox->currentText()), false);
+    DdeClientConv1->executeMacro(ExportCommands::editPaste(), false);
+    DdeClientConv1->executeMacro(
+        ExportCommands::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
+    showMinimized();
+}
+
+// A confirm in the question changes the family's meanings, which the keys
+// then show.
+std::optional<QString> TOrvalis::unicodeTextToSend(const QByteArray& phrase,
+                                                   const QString& goButton)
+{
+    const std::shared_ptr<const FontMap> before = m_fontMaps->forFamily(m_exportFont.name());
+    std::optional<QString> text =
+        UnicodeOut::textToSend(*m_fontMaps, m_exportFont.name(), phrase,
+                               ui->RightToLeftCheckBox->isChecked(), goButton, this);
+    if (m_fontMaps->forFamily(m_exportFont.name()) != before)
+        meaningsDue();
+    return text;
+}
+
+QString TOrvalis::unicodeFontName()
+{
+    if (!m_unicodeFontName.isEmpty())
+        return m_unicodeFontName;
+    return UnicodeFonts::covering(*m_fontMaps->forFamily(m_exportFont.name()));
+}
+
 void TOrvalis::Export1Click()
 {
     SpeedButton2Click();
+}
+
+// The selection, or the whole phrase when nothing is selected; the ordinary
+// Copy stays as it is (the bytes as Windows-1252).
+void TOrvalis::CopyAsUnicode1Click()
+{
+    PhraseBox* memo = ui->OutputMemo1;
+    const QByteArray phrase =
+        memo->textCursor().hasSelection() ? memo->selectedBytes() : memo->text();
+    if (phrase.isEmpty())
+        return;
+    if (const std::optional<QString> text = unicodeTextToSend(phrase, u"&Copy"_s))
+        QGuiApplication::clipboard()->setMimeData(ClipboardText::unicodeMimeData(*text));
+}
+
+void TOrvalis::ExportAsUnicode1Click()
+{
+    m_exportAsUnicode = ui->ExportAsUnicode1->isChecked();
+}
+
+// Only the family is taken from the dialog: the export size box gives the
+// size, as for the export font.
+void TOrvalis::UnicodeFont1Click()
+{
+    DialogFont font(unicodeFontName(), m_exportFont.size());
+    if (FontDialog::execute(font, this))
+        m_unicodeFontName = font.name();
+}
+
+void TOrvalis::EditMap1Click()
+{
+    const QFont exportFont = m_exportFont.toQFont(DialogFont::pixelHeight(m_exportFont.size()));
+    TMapEditor editor(*m_fontMaps, exportFont, this);
+    editor.exec();
+    meaningsDue();
 }
 
 void TOrvalis::SpeedButton1Click()
@@ -765,6 +867,7 @@ void TOrvalis::SpeedButton7Click()
                       SettingsToSave{m_exportFont.name(), ui->ExportSizeComboBox->currentText(),
                                      m_wpFont.name(), m_wpFont.size(), m_screenFontSize,
                                      ui->RightToLeftCheckBox->isChecked()});
+        writeUnicodeExport(settings, UnicodeExportSettings{m_exportAsUnicode, m_unicodeFontName});
         close();
     });
 }

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class FontMaps;
 
@@ -61,6 +62,11 @@ public:
 
     const DialogFont& exportFont() const { return m_exportFont; }
     const DialogFont& wpFont() const { return m_wpFont; }
+    // Export as Unicode (Fonts menu), and the family the Unicode text goes
+    // out in: the one chosen, else the default for the export font's map
+    // (UnicodeFonts::covering).
+    bool exportsAsUnicode() const { return m_exportAsUnicode; }
+    QString unicodeFontName();
     qint16 screenFontSize() const { return m_screenFontSize; }
     KeyButton* key(int number) const { return m_keys.at(number - 1); }
 
@@ -91,6 +97,10 @@ public:
     void WPSizeComboBoxChange();
     void ChangeExportFont1Click();
     void ChangeWPFont1Click();
+    void ExportAsUnicode1Click();
+    void UnicodeFont1Click();
+    void EditMap1Click();
+    void CopyAsUnicode1Click();
     void SpeedButton2Click();
     void Export1Click();
     void SpeedButton1Click();
@@ -131,6 +141,8 @@ private:
     void fillFontBar();
     void setMemoPointSize(int points);
     void makeAuxiliaryWindowsAfterPaint();
+    void exportUnicode();
+    std::optional<QString> unicodeTextToSend(const QByteArray& phrase, const QString& goButton);
     void needAuxiliaryWindows();
 
     Ui::Orvalis* ui;
@@ -138,6 +150,9 @@ private:
     DialogFont m_exportFont{QStringLiteral("System"), 13};
     DialogFont m_wpFont{QStringLiteral("System"), 10};
     qint16 m_screenFontSize = 12;
+    bool m_exportAsUnicode = false;
+    // Empty: the default family for the export font's map.
+    QString m_unicodeFontName;
     PhraseRules m_rules;
     DdeClientConv* DdeClientConv1;
     KeyRouter* m_keyRouter;

@@ -5,13 +5,16 @@
 #include "glyphobject.h"
 #include "glyphpainter.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -263,9 +266,31 @@ void PhraseBox::insertFromMimeData(const QMimeData* source)
     insertAtCaret(pageText(source->text()));
 }
 
+QByteArray PhraseBox::selectedBytes() const
+{
+    return m_page.toBytes(pageChars(textCursor().selectionStart(), textCursor().selectionEnd()));
+}
+
 QMimeData* PhraseBox::createMimeDataFromSelection() const
 {
-    const QByteArray bytes =
-        m_page.toBytes(pageChars(textCursor().selectionStart(), textCursor().selectionEnd()));
-    return ClipboardText::mimeData(bytes);
+    return ClipboardText::mimeData(selectedBytes());
+}
+
+// Qt names the standard menu's actions; the extra one goes after "edit-copy",
+// or at the end where a style made the menu without it.
+void PhraseBox::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    if (!menu)
+        return;
+    if (m_copyAlso) {
+        const QList<QAction*> actions = menu->actions();
+        QAction* before = nullptr;
+        for (qsizetype i = 0; i + 1 < actions.size(); ++i) {
+            if (actions[i]->objectName() == u"edit-copy")
+                before = actions[i + 1];
+        }
+        menu->insertAction(before, m_copyAlso);
+    }
+    menu->exec(event->globalPos());
 }

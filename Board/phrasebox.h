@@ -3,7 +3,10 @@
 #include "codepage.h"
 #include "phraseedit.h"
 
+#include <QPointer>
 #include <QTextEdit>
+
+class QAction;
 
 // The phrase box: a plain-text editor whose text is the phrase, one byte per
 // character, drawn through the code page of its font. Typed and pasted text
@@ -20,6 +23,12 @@ public:
 
     void setRightJustified(bool right);
     bool isRightJustified() const { return m_right; }
+
+    // The selected bytes, however many (selText() stops at 255).
+    QByteArray selectedBytes() const;
+    // An action the context menu offers right after its Copy (Copy as
+    // Unicode); the box does not own it.
+    void setCopyAlsoAction(QAction* action) { m_copyAlso = action; }
 
     // PhraseEdit
     int selStart() const override;
@@ -38,6 +47,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     int length() const;
@@ -50,4 +60,5 @@ private:
 
     CodePage m_page;
     bool m_right = false;
+    QPointer<QAction> m_copyAlso;
 };

@@ -14,12 +14,43 @@ const QString RightToLeft = u"RightToLeft"_s;
 const QString Font = u"Font"_s;
 const QString Size = u"Size"_s;
 const QString Checked = u"Checked"_s;
+const QString UnicodeExport = u"UnicodeExport"_s;
+const QString Export = u"Export"_s;
+constexpr qsizetype MaxFontName = 31;
 const QString DefaultFontName = u"System"_s;
 constexpr qint32 DefaultSize = 12;
 
 qint16 readSize(const ProfileFile& file, const QString& section)
 {
     return Numbers::low16(file.readInteger(section, Size, DefaultSize));
+}
+
+// A font command carries the name between double quotes, and the companion
+// takes printable names only; anything else leaves the choice to the program.
+QString unicodeFontName(const ProfileFile& file)
+{
+    const QString name = file.readString(UnicodeExport, Font, QString()).trimmed();
+    for (QChar c : name) {
+        if (c == u'"' || !c.isPrint())
+            return QString();
+    }
+    return name.left(MaxFontName);
+}
+
+UnicodeExportSettings readUnicodeExport(const ProfileFile& file)
+{
+    return UnicodeExportSettings{
+        .exportAsUnicode = file.readString(UnicodeExport, Export, QString()).trimmed() == u"1"_s,
+        .fontName = unicodeFontName(file),
+    };
+}
+
+// No value holds a line break, since a value ends at one.
+bool hasUnicodeExport(const ProfileFile& file)
+{
+    const QString absent = u"\n"_s;
+    return file.readString(UnicodeExport, Export, absent) != absent ||
+           file.readString(UnicodeExport, Font, absent) != absent;
 }
 
 } // namespace
@@ -35,6 +66,7 @@ StoredSettings readSettings(const ProfileFile& file)
         .exportFontSize = readSize(file, ExportFont),
         .screenFontSize = readSize(file, ScreenFontSize),
         .rightToLeft = file.readBool(RightToLeft, Checked, false),
+        .unicodeExport = readUnicodeExport(file),
     };
 }
 
@@ -46,4 +78,12 @@ void writeSettings(ProfileFile& file, const SettingsToSave& settings)
     file.writeInteger(BaseFont, Size, settings.wpFontSize);
     file.writeInteger(ScreenFontSize, Size, settings.screenFontSize);
     file.writeBool(RightToLeft, Checked, settings.rightToLeft);
+}
+
+void writeUnicodeExport(ProfileFile& file, const UnicodeExportSettings& settings)
+{
+    if (!settings.exportAsUnicode && settings.fontName.isEmpty() && !hasUnicodeExport(file))
+        return;
+    file.writeBool(UnicodeExport, Export, settings.exportAsUnicode);
+    file.writeString(UnicodeExport, Font, settings.fontName);
 }

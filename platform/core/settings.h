@@ -5,11 +5,22 @@
 
 class ProfileFile;
 
-// The six values that persist between runs, in the settings file "kvt.ini".
+// The six values that persist between runs, in the settings file "kvt.ini",
+// and the choice of Unicode export in a section of its own after them.
 // Start-up reads them once before the main window is shown; only the Exit
 // command writes them.
 
 inline constexpr QLatin1StringView SettingsFileName{"kvt.ini"};
+
+// The section "UnicodeExport".
+struct UnicodeExportSettings {
+    // Export: on only for "1"; off when absent or anything else.
+    bool exportAsUnicode = false;
+    // Font: empty (absent, blank, or no name a font command can carry: a
+    // double quote or a control character in it) means the default family
+    // for the export font's map. Cut to 31 characters.
+    QString fontName;
+};
 
 // What start-up takes from the file, defaults filled in. The font names are
 // as stored: an empty name stays empty here, and applying it to a font leaves
@@ -22,10 +33,12 @@ struct StoredSettings {
     qint16 exportFontSize = 12;
     qint16 screenFontSize = 12;
     bool rightToLeft = false;
+    UnicodeExportSettings unicodeExport;
 };
 
 // Reads "BaseFont" Font and Size, "ExportFont" Font and Size, "ScreenFontSize"
-// Size and "RightToLeft" Checked, in that order.
+// Size and "RightToLeft" Checked, in that order, then "UnicodeExport" Export
+// and Font.
 StoredSettings readSettings(const ProfileFile& file);
 
 // What Exit saves. The export size is the text of the export size box,
@@ -46,3 +59,11 @@ struct SettingsToSave {
 // RightToLeft. A refused write throws Failure("Unable to write to kvt.ini");
 // the entries before it stay written and the later ones are not written.
 void writeSettings(ProfileFile& file, const SettingsToSave& settings);
+
+// Exit calls it after writeSettings: "UnicodeExport" Export ("1" or "0") and
+// Font, but only when the section is needed (Unicode export on, a Unicode
+// font chosen, or the section already in the file, so that turning it off is
+// kept); a user who never touches the choice keeps the six entries alone, as
+// before. A refused write throws Failure("Unable to write to kvt.ini") as the
+// six do; an entry written before it stays written.
+void writeUnicodeExport(ProfileFile& file, const UnicodeExportSettings& settings);

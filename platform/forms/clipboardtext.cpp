@@ -30,4 +30,12 @@ QMimeData* mimeData(const QByteArray& bytes)
     return data;
 }
 
+QMimeData* unicodeMimeData(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setData(Utf8, text.toUtf8());
+    data->setText(text);
+    return data;
+}
+
 } // namespace ClipboardText

@@ -27,4 +27,9 @@ QStringList formats();
 // A new QMimeData (the caller owns it) holding the bytes in every format.
 QMimeData* mimeData(const QByteArray& bytes);
 
+// A new QMimeData holding Unicode text (a phrase converted through its
+// font's meanings) as UTF-8 first and plain text; no code page format, since
+// the text is not the phrase's bytes.
+QMimeData* unicodeMimeData(const QString& text);
+
 } // namespace ClipboardText

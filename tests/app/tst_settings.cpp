@@ -56,6 +56,11 @@ private Q_SLOTS:
     void unknownSectionsSurvive();
     void refusedWrite_data();
     void refusedWrite();
+    void unicodeExportRead_data();
+    void unicodeExportRead();
+    void unicodeExportWritten_data();
+    void unicodeExportWritten();
+    void unicodeExportRefusedAfterTheSix();
 
 private:
     QString path() const { return m_dir->path() + u"/orvalis/kvt.ini"_s; }
@@ -286,6 +291,114 @@ void TestSettings::refusedWrite()
         QVERIFY(QFileInfo(path()).isDir());
         QVERIFY(QDir(path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
+}
+
+void TestSettings::unicodeExportRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("exportAsUnicode");
+    QTest::addColumn<QString>("font");
+    QTest::newRow("no section: off, the default font") << SomeSettingsFile << false << QString();
+    QTest::newRow("on, with a font")
+        << SomeSettingsFile + "[UnicodeExport]\nExport=1\nFont=DejaVu Sans\n"
+        << true << u"DejaVu Sans"_s;
+    QTest::newRow("off") << QByteArray("[UnicodeExport]\nExport=0\nFont=Noto Sans\n") << false
+                         << u"Noto Sans"_s;
+    QTest::newRow("section and keys in another case")
+        << QByteArray("[unicodeexport]\nEXPORT=1\nfont=Noto Sans\n") << true << u"Noto Sans"_s;
+    QTest::newRow("blanks around the 1")
+        << QByteArray("[UnicodeExport]\nExport= 1 \n") << true << QString();
+    QTest::newRow("2 is not on") << QByteArray("[UnicodeExport]\nExport=2\n") << false << QString();
+    QTest::newRow("yes is not on")
+        << QByteArray("[UnicodeExport]\nExport=yes\n") << false << QString();
+    QTest::newRow("an empty value is off")
+        << QByteArray("[UnicodeExport]\nExport=\n") << false << QString();
+    QTest::newRow("an empty font is the default")
+        << QByteArray("[UnicodeExport]\nExport=1\nFont=\n") << true << QString();
+    QTest::newRow("a blank font is the default")
+        << QByteArray("[UnicodeExport]\nExport=1\nFont=   \n") << true << QString();
+    QTest::newRow("a font with a double quote is the default")
+        << QByteArray("[UnicodeExport]\nExport=1\nFont=De\"jaVu\n") << true << QString();
+    QTest::newRow("a font with a tab is the default")
+        << QByteArray("[UnicodeExport]\nExport=1\nFont=Deja\tVu\n") << true << QString();
+    QTest::newRow("a long font name is cut to 31")
+        << "[UnicodeExport]\nFont=" + QByteArray(40, 'f') + "\n"
+        << false << QString(31, u'f');
+    QTest::newRow("a font name in UTF-8")
+        << QByteArray("[UnicodeExport]\nFont=Caf\xC3\xA9\n") << false << u"Caf\u00E9"_s;
+}
+
+void TestSettings::unicodeExportRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, exportAsUnicode);
+    QFETCH(QString, font);
+    putFile(bytes);
+    const StoredSettings settings = readSettings(ProfileFile(SettingsFileName));
+    QCOMPARE(settings.unicodeExport.exportAsUnicode, exportAsUnicode);
+    QCOMPARE(settings.unicodeExport.fontName, font);
+    // The six are read as ever beside it.
+    if (bytes.startsWith(SomeSettingsFile)) {
+        QCOMPARE(settings.exportFontName, u"Greek Display"_s);
+        QCOMPARE(settings.rightToLeft, true);
+    }
+}
+
+void TestSettings::unicodeExportWritten_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("exportAsUnicode");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray none = "<no file>";
+    QTest::newRow("never used: the six alone") << none << false << QString() << SomeSettingsFile;
+    QTest::newRow("on: the section after the six")
+        << none << true << QString() << SomeSettingsFile + "[UnicodeExport]\nExport=1\nFont=\n";
+    QTest::newRow("a font chosen, export off")
+        << none << false << u"Noto Sans"_s
+        << SomeSettingsFile + "[UnicodeExport]\nExport=0\nFont=Noto Sans\n";
+    QTest::newRow("turned off: the section keeps it")
+        << SomeSettingsFile + "[UnicodeExport]\nExport=1\nFont=DejaVu Sans\n"
+        << false << QString() << SomeSettingsFile + "[UnicodeExport]\nExport=0\nFont=\n";
+    QTest::newRow("a section before the six stays where it is")
+        << QByteArray("[UnicodeExport]\nFont=x\nOther=y\n") << true << u"DejaVu Sans"_s
+        << "[UnicodeExport]\nFont=DejaVu Sans\nOther=y\nExport=1\n" + SomeSettingsFile;
+}
+
+void TestSettings::unicodeExportWritten()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, exportAsUnicode);
+    QFETCH(QString, font);
+    QFETCH(QByteArray, after);
+    if (before != "<no file>")
+        putFile(before);
+    ProfileFile file(SettingsFileName);
+    writeSettings(file, someSettings());
+    writeUnicodeExport(file, UnicodeExportSettings{exportAsUnicode, font});
+    QCOMPARE(fileBytes(), after);
+    const StoredSettings back = readSettings(file);
+    QCOMPARE(back.unicodeExport.exportAsUnicode, exportAsUnicode);
+    QCOMPARE(back.unicodeExport.fontName, font);
+}
+
+// The section is written after the six, with their rule: a refused write is
+// reported and the six stay written.
+void TestSettings::unicodeExportRefusedAfterTheSix()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path()).path()));
+    ProfileFile file(SettingsFileName);
+    bool thrown = false;
+    try {
+        FileSizeLimit limit(rlim_t(SomeSettingsFile.size()));
+        writeSettings(file, someSettings());
+        writeUnicodeExport(file, UnicodeExportSettings{true, QString()});
+    } catch (const Failure& failure) {
+        thrown = true;
+        QCOMPARE(failure.message(), u"Unable to write to kvt.ini"_s);
+    }
+    QVERIFY(thrown);
+    QCOMPARE(fileBytes(), SomeSettingsFile);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

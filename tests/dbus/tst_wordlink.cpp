@@ -30,6 +30,7 @@ private Q_SLOTS:
     void exportSendsThreeCommands();
     void exportPokesThePhraseFirst_data();
     void exportPokesThePhraseFirst();
+    void exportPokesTheWholePhrase();
     void exportWithoutAConversationPokesNothing();
     void linkWhileOpenDoesNothing();
     void exitEndsTheConversation();
@@ -163,6 +164,18 @@ void TestWordLink::exportPokesThePhraseFirst()
     exportPhrase("b");
     QTRY_COMPARE(calls(u"Poke"_s).size(), 2);
     QCOMPARE(calls(u"Poke"_s).last(), peer::pokeLine(1, "b"));
+}
+
+// The poke carries what the clipboard holds, however long the phrase.
+void TestWordLink::exportPokesTheWholePhrase()
+{
+    startPeer();
+    startProgram("[ExportFont]\nFont=System\nSize=12\n");
+    const QByteArray phrase = QByteArray("abc\xE9").repeated(100);
+    exportPhrase(phrase);
+    QTRY_COMPARE(calls(u"Poke"_s).size(), 1);
+    QCOMPARE(calls(u"Poke"_s).first(), peer::pokeLine(1, phrase));
+    QCOMPARE(QGuiApplication::clipboard()->text().size(), phrase.size());
 }
 
 void TestWordLink::exportWithoutAConversationPokesNothing()

@@ -1,0 +1,66 @@
+#include "unicodeout.h"
+
+#include "errorbox.h"
+#include "fontmaps.h"
+#include "mapedits.h"
+#include "unicodequestion.h"
+#include "unicodetext.h"
+
+using namespace Qt::StringLiterals;
+
+namespace UnicodeOut {
+
+std::optional<QString> textToSend(FontMaps& maps, const QString& family, const QByteArray& phrase,
+                                  bool rightToLeft, const QString& goButton, QWidget* parent)
+{
+    bool mayConfirm = true;
+    for (;;) {
+        const std::shared_ptr<const FontMap> map = maps.forFamily(family);
+        const UnicodeText::Result result =
+            UnicodeText(map).convert(phrase, {.rightToLeft = rightToLeft});
+        const QList<uchar> codes = result.codesWithoutMeaning();
+        if (codes.isEmpty())
+            return result.text;
+        const bool offerConfirm = mayConfirm && result.hasPresumed();
+        switch (UnicodeQuestion::ask(codes, goButton, offerConfirm, parent)) {
+        case UnicodeQuestion::Answer::Go:
+            return result.text;
+        case UnicodeQuestion::Answer::Cancel:
+            return std::nullopt;
+        case UnicodeQuestion::Answer::ConfirmPresumed: {
+            QList<uchar> presumed;
+            for (uchar code : codes) {
+                if (result.presumed[code])
+                    presumed.append(code);
+            }
+            QString error;
+            if (confirmPresumed(*map, presumed, maps.mapsFolder(), &error))
+                mayConfirm = false;
+            else
+                ErrorBox::show(
+                    u"The meanings for \"%1\" could not be kept: %2"_s.arg(family, error));
+            break;
+        }
+        }
+    }
+}
+
+bool confirmPresumed(const FontMap& map, const QList<uchar>& codes, const QString& mapsFolder,
+                     QString* error)
+{
+    QString readError;
+    MapEdits::Entries entries = MapEdits::read(map.family(), mapsFolder, &readError);
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return false;
+    }
+    for (uchar code : codes) {
+        const QString& meaning = map.meaning(code).text;
+        if (!meaning.isEmpty())
+            entries.insert(code, meaning);
+    }
+    return MapEdits::write(map.family(), mapsFolder, entries, error);
+}
+
+} // namespace UnicodeOut

@@ -1,0 +1,299 @@
+// The main window's ways out as Unicode: the three items of the Fonts menu
+// (Export as Unicode kept in kvt.ini by Exit, the Unicode font's dialog, the
+// map editor) and Copy as Unicode from the phrase box's context menu and
+// from Ctrl+Shift+C. The fonts are the system's and the fixtures (the font
+// map tests' fontconfig file); nothing here talks to a word processor.
+#include "dialogfont.h"
+#include "fontdialog.h"
+#include "fontmaps.h"
+#include "keybutton.h"
+#include "keytable.h"
+#include "mainwindow.h"
+#include "mapedits.h"
+#include "phrasebox.h"
+#include "unicodequestion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+using Answer = UnicodeQuestion::Answer;
+
+namespace {
+
+const QByteArray SixEntries = "[ExportFont]\nFont=Standard Symbols PS\nSize=12\n"
+                              "[BaseFont]\nFont=Arial\nSize=10\n"
+                              "[ScreenFontSize]\nSize=12\n[RightToLeft]\nChecked=0\n";
+const QString Theta = u"\u03B8\u03C9\u03B5\u03C1\u03C4"_s; // "qwert" in Standard Symbols PS
+
+} // namespace
+
+class TestUnicodeOut : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fontsMenuItems();
+    void exportChoiceKeptByExit_data();
+    void exportChoiceKeptByExit();
+    void unicodeFontDialog();
+    void editMapOpensTheEditor();
+    void copyAsUnicode_data();
+    void copyAsUnicode();
+    void contextMenuOffersItAfterCopy();
+    void copyAsUnicodeAsks();
+
+private:
+    void start(const QByteArray& settings);
+    PhraseBox* memo() const { return m_program->main->findChild<PhraseBox*>(u"OutputMemo1"_s); }
+    QAction* action(const QString& name) const
+    {
+        return m_program->main->findChild<QAction*>(name);
+    }
+    QByteArray settingsFile() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<Program> m_program;
+    QStringList m_asked;
+    QList<Answer> m_answers;
+};
+
+void TestUnicodeOut::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
+    qputenv("PATH", m_dir.path().toLocal8Bit());
+    UnicodeQuestion::setHandler([this](const QString& text, const QString& go, bool) {
+        m_asked.append(go + u": "_s + text);
+        return m_answers.isEmpty() ? Answer::Cancel : m_answers.takeFirst();
+    });
+}
+
+void TestUnicodeOut::init()
+{
+    m_asked.clear();
+    m_answers.clear();
+    m_data = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_DATA_HOME", m_data->path().toLocal8Bit());
+}
+
+void TestUnicodeOut::cleanup()
+{
+    m_program.reset();
+    FontDialog::setHandler({});
+}
+
+void TestUnicodeOut::start(const QByteArray& settings)
+{
+    m_program = startProgramWith(m_dir.path(), settings);
+    QVERIFY(m_program);
+}
+
+QByteArray TestUnicodeOut::settingsFile() const
+{
+    QFile file(m_dir.filePath(u"orvalis/kvt.ini"_s));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+void TestUnicodeOut::fontsMenuItems()
+{
+    start(SixEntries);
+    auto* fonts = m_program->main->findChild<QMenu*>(u"Fonts1"_s);
+    QVERIFY(fonts);
+    QStringList items;
+    for (const QAction* item : fonts->actions())
+        items.append(item->isSeparator() ? u"-"_s : item->objectName() + u' ' + item->text());
+    QCOMPARE(items, (QStringList{u"ChangeExportFont1 Change &Export Font"_s,
+                                 u"ChangeWPFont1 Change &WP Font"_s,
+                                 u"ExtendedCharacterSet1 E&xtended Character Set"_s, u"-"_s,
+                                 u"ExportAsUnicode1 Export as &Unicode"_s,
+                                 u"UnicodeFont1 &Unicode Font..."_s, u"EditMap1 Edit &Map..."_s}));
+    QVERIFY(action(u"ExportAsUnicode1"_s)->isCheckable());
+    QVERIFY(!action(u"ExportAsUnicode1"_s)->isChecked());
+    QCOMPARE(action(u"CopyAsUnicode1"_s)->shortcut(), QKeySequence(u"Ctrl+Shift+C"_s));
+}
+
+void TestUnicodeOut::exportChoiceKeptByExit_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("never touched: the six entries alone") << SixEntries << false << 0 << SixEntries;
+    QTest::newRow("turned on: the section after the six")
+        << SixEntries << false << 1 << SixEntries + "[UnicodeExport]\nExport=1\nFont=\n";
+    QTest::newRow("read as on, shown checked, turned off")
+        << SixEntries + "[UnicodeExport]\nExport=1\nFont=Noto Sans\n"
+        << true << 1 << SixEntries + "[UnicodeExport]\nExport=0\nFont=Noto Sans\n";
+    QTest::newRow("a bad value reads as off")
+        << SixEntries + "[UnicodeExport]\nExport=on\n"
+        << false << 0 << SixEntries + "[UnicodeExport]\nExport=0\nFont=\n";
+}
+
+void TestUnicodeOut::exportChoiceKeptByExit()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, checked);
+    QFETCH(int, clicks);
+    QFETCH(QByteArray, after);
+    start(before);
+    QCOMPARE(action(u"ExportAsUnicode1"_s)->isChecked(), checked);
+    QCOMPARE(m_program->main->exportsAsUnicode(), checked);
+    for (int i = 0; i < clicks; ++i)
+        action(u"ExportAsUnicode1"_s)->trigger();
+    QCOMPARE(m_program->main->exportsAsUnicode(), checked != (clicks % 2 == 1));
+    action(u"Exit1"_s)->trigger();
+    QCOMPARE(settingsFile(), after);
+}
+
+// The dialog starts at the family in use (the default one for Standard
+// Symbols PS, whose symbols no text family has all of); OK keeps the family
+// chosen, Cancel nothing, and Exit writes it.
+void TestUnicodeOut::unicodeFontDialog()
+{
+    start(SixEntries);
+    QStringList started;
+    bool ok = false;
+    FontDialog::setHandler([&](DialogFont& font) {
+        started.append(font.name());
+        font.setName(u"Liberation Serif"_s);
+        font.setSize(30);
+        return ok;
+    });
+    action(u"UnicodeFont1"_s)->trigger();
+    QCOMPARE(m_program->main->unicodeFontName(), u"DejaVu Sans"_s);
+    ok = true;
+    action(u"UnicodeFont1"_s)->trigger();
+    QCOMPARE(m_program->main->unicodeFontName(), u"Liberation Serif"_s);
+    action(u"UnicodeFont1"_s)->trigger();
+    QCOMPARE(started, (QStringList{u"DejaVu Sans"_s, u"DejaVu Sans"_s, u"Liberation Serif"_s}));
+    action(u"Exit1"_s)->trigger();
+    QCOMPARE(settingsFile(), SixEntries + "[UnicodeExport]\nExport=0\nFont=Liberation Serif\n");
+}
+
+// The editor is modal; what was changed in it (here, an entry written while
+// it is open) shows on the keys once it has closed.
+void TestUnicodeOut::editMapOpensTheEditor()
+{
+    const QString hebrew = u"Orvalis Test Hebrew"_s;
+    start("[ExportFont]\nFont=Orvalis Test Hebrew\n");
+    KeyButton* keyA = nullptr;
+    for (const KeySpec& spec : keyTable()) {
+        if (spec.kind == KeyKind::Character && spec.unshifted == 'a')
+            keyA = m_program->main->key(spec.number);
+    }
+    QVERIFY(keyA);
+    QTRY_VERIFY(keyA->toolTip().contains(u"LATIN SMALL LETTER A"_s));
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            QString error;
+            QVERIFY2(MapEdits::write(hebrew, m_program->main->fontMaps()->mapsFolder(),
+                                     {{uchar('a'), u"\u05D0"_s}}, &error),
+                     qPrintable(error));
+            dialog->reject();
+        }
+    });
+    action(u"EditMap1"_s)->trigger();
+    QCOMPARE(opened, u"TMapEditor"_s);
+    QVERIFY(m_program->main->isVisible());
+    QTRY_VERIFY2(keyA->toolTip().contains(u"HEBREW LETTER ALEF"_s), qPrintable(keyA->toolTip()));
+}
+
+void TestUnicodeOut::copyAsUnicode_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectLength");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Ctrl+Shift+C, no selection: the whole phrase") << true << 0 << 0 << Theta;
+    QTest::newRow("Ctrl+Shift+C, a selection: only it") << true << 1 << 2 << u"\u03C9\u03B5"_s;
+    QTest::newRow("the action, no selection") << false << 0 << 0 << Theta;
+}
+
+void TestUnicodeOut::copyAsUnicode()
+{
+    QFETCH(bool, byKey);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectLength);
+    QFETCH(QString, text);
+    start(SixEntries);
+    memo()->setSelText("qwert");
+    memo()->setSelStart(selectFrom);
+    memo()->setSelLength(selectLength);
+    memo()->setFocus();
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    if (byKey)
+        QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    else
+        action(u"CopyAsUnicode1"_s)->trigger();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(data->text(), text);
+    QCOMPARE(data->data(u"text/plain;charset=utf-8"_s), text.toUtf8());
+    QVERIFY(!data->hasFormat(u"text/plain;charset=windows-1252"_s));
+    // The phrase and its selection are as they were: the key reached no box.
+    QCOMPARE(memo()->text(), QByteArray("qwert"));
+    QCOMPARE(memo()->selectedBytes(), QByteArray("qwert").mid(selectFrom, selectLength));
+    QVERIFY(m_asked.isEmpty());
+
+    // The ordinary copy still copies the bytes.
+    memo()->selectAll();
+    QTest::keyClick(memo(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"qwert"_s);
+}
+
+void TestUnicodeOut::contextMenuOffersItAfterCopy()
+{
+    start(SixEntries);
+    memo()->setSelText("qw");
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    QStringList items;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* item : menu->actions()) {
+            items.append(item->isSeparator() ? u"-"_s : item->objectName());
+            if (item->objectName() == u"CopyAsUnicode1")
+                item->trigger();
+        }
+        menu->close();
+    });
+    const QPoint at = memo()->viewport()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, memo()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(memo()->viewport(), &event);
+    const qsizetype copy = items.indexOf(u"edit-copy"_s);
+    QVERIFY2(copy >= 0, qPrintable(items.join(u' ')));
+    QCOMPARE(items.value(copy + 1), u"CopyAsUnicode1"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"\u03B8\u03C9"_s);
+}
+
+// In the Greek fixture 'c' has no glyph: the question comes with Copy, and
+// Cancel leaves the clipboard.
+void TestUnicodeOut::copyAsUnicodeAsks()
+{
+    start("[ExportFont]\nFont=Orvalis Test Greek\n");
+    memo()->setSelText("ac");
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    m_answers = {Answer::Cancel, Answer::Go};
+    action(u"CopyAsUnicode1"_s)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"before"_s);
+    action(u"CopyAsUnicode1"_s)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"\u03B1\uF063"_s);
+    const QString asked = u"&Copy: 1 code of this phrase has no Unicode meaning: 0x63"_s;
+    QCOMPARE(m_asked, (QStringList{asked, asked}));
+    QCOMPARE(memo()->text(), QByteArray("ac"));
+}
+
+QTEST_MAIN(TestUnicodeOut)
+#include "tst_unicodeout.moc"
