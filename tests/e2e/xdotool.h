@@ -4,10 +4,12 @@
 // xdotool, which drives the X server as a user's mouse and keyboard would,
 // and the way to the program's main window.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
 
 namespace e2e {
 
@@ -56,10 +58,15 @@ inline bool startProgram(QProcess& program, const QString& configFolder,
 inline MainWindow findMainWindow()
 {
     MainWindow window;
-    window.id = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                         QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                         QStringLiteral("^Orvalis 2.0$")})
-                    .section(u'\n', 0, 0);
+    // xdotool's search gives up at once, with nothing, when a window it
+    // looks at goes away meanwhile (another test's office closing), so it
+    // is asked again until the window is there.
+    QDeadlineTimer deadline(15000);
+    do {
+        window.id = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--name"), QStringLiteral("^Orvalis 2.0$")})
+                        .section(u'\n', 0, 0);
+    } while (window.id.isEmpty() && !deadline.hasExpired() && (QTest::qWait(100), true));
     if (window.id.isEmpty())
         return window;
     const QString geometry =
