@@ -338,6 +338,25 @@ QString ReadingOrder::apply(const QList<Unit>& line, const QList<Step>& steps)
     return text;
 }
 
+bool ReadingOrder::readsRightToLeftAlone(const QString& text)
+{
+    switch (u_charDirection(standIn(text))) {
+    case U_RIGHT_TO_LEFT:
+    case U_RIGHT_TO_LEFT_ARABIC:
+    case U_WHITE_SPACE_NEUTRAL:
+    case U_OTHER_NEUTRAL:
+    case U_EUROPEAN_NUMBER_SEPARATOR:
+    case U_EUROPEAN_NUMBER_TERMINATOR:
+    case U_COMMON_NUMBER_SEPARATOR:
+    case U_DIR_NON_SPACING_MARK:
+    case U_SEGMENT_SEPARATOR:
+    case U_BOUNDARY_NEUTRAL:
+        return true;
+    default: // left to right, digits, paragraph separators, embeddings, isolates
+        return false;
+    }
+}
+
 QString ReadingOrder::ofText(const QString& displayed)
 {
     QList<Unit> units;

@@ -37,6 +37,14 @@ QList<Step> ofLine(const QList<Unit>& line);
 // step says, marks included.
 QString apply(const QList<Unit>& line, const QList<Step>& steps);
 
+// Whether a unit of this text is read right to left in any line that holds
+// no left-to-right letter and no digit: a right-to-left letter, a space, a
+// punctuation mark, a combining mark. In a line of such units alone, every
+// unit sits at the paragraph's level, so the line reads as it is shown,
+// backwards, with each accent after its letter and brackets mirrored; that
+// needs no further look at the line.
+bool readsRightToLeftAlone(const QString& text);
+
 // A line of plain Unicode text in display order (every combining mark an
 // accent on the character before it) in reading order.
 QString ofText(const QString& displayed);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 // A phrase (bytes in a family's font) as the Unicode text it stands for.
@@ -58,13 +59,28 @@ private:
     // How a code goes out.
     enum class Kind : uchar { Itself, Edits, UserMap, Meaning, Presumed, Unknown };
     struct Item;
+    struct Sink;
 
-    void appendLine(const uchar* codes, qsizetype length, Options options, Result& result) const;
-    void appendItems(const std::vector<Item>& items, Options options, Result& result) const;
-    void appendCode(uchar code, bool mirrored, Options options, Result& result) const;
+    void prepareTables();
+    void appendLine(const uchar* codes, qsizetype length, Options options, Sink& sink) const;
+    void appendItems(const std::vector<Item>& items, Options options, Sink& sink) const;
+    void appendRun(const UserMap& converter, const QByteArray& run, Options options,
+                   Sink& sink) const;
+    void appendCode(uchar code, bool mirrored, Options options, Sink& sink) const;
 
     std::shared_ptr<const FontMap> m_map;
     std::array<Kind, 256> m_kinds{};
     std::array<QString, 256> m_texts; // the meaning, or U+F000 + code
     std::array<QString, 256> m_privateUse;
+    // For lines read right to left, with presumed meanings taken or not:
+    // the code's text reads right to left alone (ReadingOrder), and is
+    // mirrored there.
+    std::array<std::array<bool, 256>, 2> m_readsRightToLeft{};
+    std::array<std::array<bool, 256>, 2> m_mirrored{};
+    std::array<bool, 256> m_accent{}; // a glyph of no advance
+    // The converter a code goes through, if any; what it gives alone, and
+    // whether it is counted as having no meaning (presumed taken or not).
+    std::array<const UserMap*, 256> m_converters{};
+    std::array<std::array<std::u16string, 256>, 2> m_out;
+    std::array<std::array<bool, 256>, 2> m_counted{};
 };

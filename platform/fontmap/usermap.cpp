@@ -186,8 +186,12 @@ std::optional<std::u32string> UserMap::convert(const QByteArray& bytes) const
     UInt32 remaining = UInt32(bytes.size());
     std::u32string output;
     // Bounded, so a long text goes through in pieces; TECkit keeps its
-    // place between them.
-    std::vector<char32_t> buffer(std::clamp<std::size_t>(16 * std::size_t(remaining), 64, 65536));
+    // place between them. Kept between calls, as a text converts a line at
+    // a time.
+    thread_local std::vector<char32_t> buffer;
+    const std::size_t wanted = std::clamp<std::size_t>(16 * std::size_t(remaining), 64, 65536);
+    if (buffer.size() < wanted)
+        buffer.resize(wanted);
     const UInt32 options =
         kOptionsUnmapped_DontUseReplacementChar | kOptionsComplete_InputIsComplete;
     while (true) {
