@@ -60,6 +60,7 @@ set(uno_types
     com.sun.star.text.ControlCharacter
     com.sun.star.text.XParagraphCursor
     com.sun.star.text.WritingMode2
+    com.sun.star.style.ParagraphAdjust
     com.sun.star.beans.XPropertySet
     com.sun.star.beans.PropertyValue
     com.sun.star.datatransfer.clipboard.SystemClipboard

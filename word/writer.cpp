@@ -20,6 +20,7 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/WritingMode2.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -306,6 +307,16 @@ void setDirections(const Reference<css::text::XText>& text,
             properties->setPropertyValue(
                 toOUString(u"WritingMode"_s),
                 css::uno::Any(static_cast<sal_Int16>(css::text::WritingMode2::RL_TB)));
+            // The paragraph's start moves to the right, as Writer's own
+            // right-to-left command moves it; a centred or justified one
+            // stays so.
+            sal_Int16 adjust = -1;
+            properties->getPropertyValue(toOUString(u"ParaAdjust"_s)) >>= adjust;
+            if (adjust == sal_Int16(css::style::ParagraphAdjust_LEFT)) {
+                properties->setPropertyValue(
+                    toOUString(u"ParaAdjust"_s),
+                    css::uno::Any(sal_Int16(css::style::ParagraphAdjust_RIGHT)));
+            }
         }
         if (i < last && !cursor->gotoNextParagraph(false))
             break;

@@ -211,6 +211,18 @@ inline QString directions(const Document& document)
     return result;
 }
 
+// The alignment of each paragraph: 'R' flush right, '-' any other.
+inline QString alignments(const Document& document)
+{
+    QString result;
+    for (const auto& paragraph : paragraphs(document)) {
+        sal_Int16 adjust = -1;
+        paragraph->getPropertyValue(ou(u"ParaAdjust")) >>= adjust;
+        result += adjust == 1 /* ParagraphAdjust_RIGHT */ ? u'R' : u'-';
+    }
+    return result;
+}
+
 // Makes the paragraphs marked 'R' right to left, and the others left to right.
 inline void setDirections(const Document& document, const QString& marked)
 {

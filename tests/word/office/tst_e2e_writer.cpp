@@ -211,6 +211,8 @@ void TestEndToEndWriter::unicodeExportLandsInWriter()
     }
     QCOMPARE(pasted.toUcs4(), codePoints);
     QCOMPARE(probe::directions(document), directions);
+    // A right-to-left paragraph starts at the right, as the phrase box did.
+    QCOMPARE(probe::alignments(document), directions);
     QVERIFY(session.isRunning());
 }
 
