@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
 #include <vector>
@@ -66,11 +65,12 @@ constexpr char16_t Rlm = 0x200F;
 
 // A line as ICU sees it: one stand-in per unit, an accent as a combining
 // mark whatever its text (so it takes its letter's direction, as the glyph
-// does), and for each unit the letter it belongs to.
+// does), and for each unit the letter it belongs to. A letter's accents are
+// the units after it up to its end.
 struct Analysed {
     std::u16string proxies;
-    std::vector<int> base;                 // the unit itself for a letter
-    std::vector<std::vector<int>> accents; // of each letter, in order
+    std::vector<int> base; // the unit itself for a letter
+    std::vector<int> end;  // of a letter: one past its last accent
 };
 
 Analysed analysed(const QList<ReadingOrder::Unit>& line)
@@ -79,7 +79,7 @@ Analysed analysed(const QList<ReadingOrder::Unit>& line)
     const auto size = std::size_t(line.size());
     a.proxies.reserve(size);
     a.base.resize(size);
-    a.accents.resize(size);
+    a.end.resize(size);
     int letter = -1;
     for (std::size_t i = 0; i < size; ++i) {
         const ReadingOrder::Unit& unit = line[qsizetype(i)];
@@ -87,13 +87,14 @@ Analysed analysed(const QList<ReadingOrder::Unit>& line)
             const char16_t own = standIn(unit.text);
             a.proxies.push_back(u_charDirection(own) == U_DIR_NON_SPACING_MARK ? own : u'\u0300');
             a.base[i] = letter;
-            a.accents[std::size_t(letter)].push_back(int(i));
+            a.end[std::size_t(letter)] = int(i) + 1;
             continue;
         }
         // An accent with no letter before it stands alone.
         letter = int(i);
         a.proxies.push_back(standIn(unit.text));
         a.base[i] = letter;
+        a.end[i] = letter + 1;
     }
     return a;
 }
@@ -124,21 +125,21 @@ std::vector<LetterStep> lettersOf(const Analysed& a, const std::vector<int32_t>&
     return order;
 }
 
+// The stand-ins in the steps' order, each accent after its letter; and for
+// each of them the letter it is (-1 for a mark or an accent).
 std::u16string readingOf(const Analysed& a, const std::vector<LetterStep>& steps,
-                         std::vector<int>* letterAt = nullptr)
+                         std::vector<int>& letterAt)
 {
     std::u16string reading;
     reading.reserve(steps.size() + 8);
     for (const LetterStep& step : steps) {
         reading.push_back(step.shown);
-        if (letterAt)
-            letterAt->push_back(step.letter);
+        letterAt.push_back(step.letter);
         if (step.letter < 0)
             continue;
-        for (const int accent : a.accents[std::size_t(step.letter)]) {
+        for (int accent = step.letter + 1; accent < a.end[std::size_t(step.letter)]; ++accent) {
             reading.push_back(a.proxies[std::size_t(accent)]);
-            if (letterAt)
-                letterAt->push_back(-1);
+            letterAt.push_back(-1);
         }
     }
     return reading;
@@ -151,7 +152,7 @@ std::u16string readingOf(const Analysed& a, const std::vector<LetterStep>& steps
 bool showsAsDisplayed(const Analysed& a, const std::vector<LetterStep>& steps)
 {
     std::vector<int> letterAt;
-    const std::u16string reading = readingOf(a, steps, &letterAt);
+    const std::u16string reading = readingOf(a, steps, letterAt);
     const auto length = int32_t(reading.size());
     UErrorCode status = U_ZERO_ERROR;
     const Bidi bidi(ubidi_open());
@@ -313,7 +314,7 @@ QList<ReadingOrder::Step> ReadingOrder::ofLine(const QList<Unit>& line)
             continue;
         }
         steps.append({step.letter, 0, step.shown != a.proxies[std::size_t(step.letter)]});
-        for (const int accent : a.accents[std::size_t(step.letter)])
+        for (int accent = step.letter + 1; accent < a.end[std::size_t(step.letter)]; ++accent)
             steps.append({accent, 0, false});
     }
     return steps;
