@@ -122,10 +122,12 @@ UnicodeText::UnicodeText(std::shared_ptr<const FontMap> map) : m_map(std::move(m
         }
         switch (meaning.source) {
         case FontMap::Source::Edits:
-            m_kinds[code] = m_map->editsConverter() ? Kind::Edits : Kind::Meaning;
+            m_converters[code] = m_map->editsConverter().get();
+            m_kinds[code] = m_converters[code] ? Kind::Edits : Kind::Meaning;
             break;
         case FontMap::Source::UserMap:
-            m_kinds[code] = m_map->mapConverter() ? Kind::UserMap : Kind::Meaning;
+            m_converters[code] = m_map->mapConverter().get();
+            m_kinds[code] = m_converters[code] ? Kind::UserMap : Kind::Meaning;
             break;
         case FontMap::Source::GlyphNames:
             m_kinds[code] = Kind::Meaning;
@@ -148,17 +150,6 @@ void UnicodeText::prepareTables()
         const auto code = uchar(c);
         const FontFace::Glyph& glyph = m_map->glyph(code);
         m_accent[code] = glyph.index != 0 && glyph.zeroWidth;
-        switch (m_kinds[code]) {
-        case Kind::Edits:
-            m_converters[code] = m_map->editsConverter().get();
-            break;
-        case Kind::UserMap:
-            m_converters[code] = m_map->mapConverter().get();
-            break;
-        default:
-            m_converters[code] = nullptr;
-            break;
-        }
         for (const bool presumedOk : {false, true}) {
             const QString text = unitText(code, presumedOk);
             m_out[presumedOk][code] = utf16Of(text);
@@ -185,10 +176,7 @@ void UnicodeText::appendCode(uchar code, bool mirrored, Options options, Sink& s
     }
     const std::u16string& text = m_out[options.presumedOk][code];
     if (!mirrored) {
-        if (text.size() == 1)
-            sink.text.push_back(text.front());
-        else
-            sink.text += text;
+        sink.text += text;
         return;
     }
     for (const char32_t point : QStringView(text).toUcs4()) {
