@@ -1,6 +1,7 @@
 #include "fileconversion.h"
 
 #include "fontmaps.h"
+#include "mapedits.h"
 
 #include <QByteArray>
 
@@ -79,7 +80,7 @@ public:
             const QString why =
                 m_presumed[code]
                     ? u"only presumed to be %1 from the font's Latin names (--presumed-ok takes it)"_s
-                          .arg(codePoints(m_converter.map().meaning(uchar(code)).text))
+                          .arg(MapEdits::codePoints(m_converter.map().meaning(uchar(code)).text))
                     : u"no Unicode meaning"_s;
             std::fprintf(messages, "0x%02X: %s, %s\n", code, times(count).toLatin1().constData(),
                          why.toLocal8Bit().constData());
@@ -93,14 +94,6 @@ public:
     }
 
 private:
-    static QString codePoints(const QString& text)
-    {
-        QStringList points;
-        for (const char32_t point : text.toUcs4())
-            points += u"U+%1"_s.arg(uint(point), 4, 16, QChar(u'0')).toUpper();
-        return points.join(u' ');
-    }
-
     const UnicodeText& m_converter;
     UnicodeText::Options m_options;
     int m_out;
