@@ -1,5 +1,7 @@
 #include "unicodefonts.h"
 
+#include "adobeglyphlist.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -19,17 +21,11 @@ const QStringList PreferredFamilies = {
     u"Noto Serif"_s,  u"FreeSans"_s,        u"DejaVu Serif"_s};
 const QString FallbackFamily = u"DejaVu Sans"_s;
 
-bool isPrivateUse(char32_t c)
-{
-    return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0xFFFFD) ||
-           (c >= 0x100000 && c <= 0x10FFFD);
-}
-
 // Controls are never drawn, so no font needs to have them (tab and line
 // breaks pass through every conversion as themselves).
 bool needsGlyph(char32_t c)
 {
-    return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !isPrivateUse(c);
+    return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !AdobeGlyphList::isPrivateUse(c);
 }
 
 void addText(FcCharSet* set, const QString& text)
