@@ -7,7 +7,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMap>
 #include <QMouseEvent>
@@ -33,21 +32,9 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        // The style is called directly: QStyledItemDelegate::paint would
-        // fill the text in again from the index.
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        plain.text.clear();
-        plain.features &= ~QStyleOptionViewItem::HasDisplay;
-        const QWidget* widget = plain.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->save();
-        painter->setPen(
-            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        GlyphPainter::drawFace(painter, option.font, text.at(0), option.rect);
-        painter->restore();
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        GlyphPainter::drawCell(painter, item, option.font, text);
     }
 };
 

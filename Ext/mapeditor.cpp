@@ -32,28 +32,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
     {
-        QStyleOptionViewItem plain = option;
-        initStyleOption(&plain, index);
-        const QString text = plain.text;
-        plain.text.clear();
-        plain.features &= ~QStyleOptionViewItem::HasDisplay;
-        const QWidget* widget = plain.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
-        if (text.size() != 1)
-            return;
-        painter->save();
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->setPen(
-            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        const QChar c = text.at(0);
-        if (GlyphPainter::faceOf(m_font, c) == GlyphPainter::Face::Text) {
-            painter->setFont(m_font);
-            painter->drawText(option.rect, Qt::AlignCenter, text);
-        } else {
-            GlyphPainter::drawFace(painter, m_font, c, option.rect);
-        }
-        painter->restore();
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        GlyphPainter::drawCell(painter, item, m_font, item.text);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override

@@ -1,10 +1,13 @@
 #include "glyphpainter.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 namespace GlyphPainter {
 
@@ -114,3 +117,28 @@ void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF& rect)
 }
 
 } // namespace GlyphPainter
+
+void GlyphPainter::drawCell(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QFont& font, const QString& text)
+{
+    // The style is called directly: QStyledItemDelegate::paint would fill
+    // the text in again from the index.
+    QStyleOptionViewItem plain = option;
+    plain.text.clear();
+    plain.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = plain.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+    if (text.size() != 1)
+        return;
+    painter->save();
+    const bool selected = option.state & QStyle::State_Selected;
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    if (faceOf(font, text.at(0)) == Face::Text) {
+        painter->setFont(font);
+        painter->drawText(option.rect, Qt::AlignCenter, text);
+    } else {
+        drawFace(painter, font, text.at(0), option.rect);
+    }
+    painter->restore();
+}

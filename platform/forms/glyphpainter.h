@@ -2,10 +2,12 @@
 
 #include <QChar>
 #include <QFont>
+#include <QString>
 
 class QPainter;
 class QPointF;
 class QRectF;
+class QStyleOptionViewItem;
 
 // Single glyphs drawn through the font's own character map, where Qt's text
 // drawing would show something else: characters that Qt's text layout hides
@@ -41,5 +43,13 @@ Face faceOf(const QFont& font, QChar c);
 // faint mark alone, so that the face reads as empty; a zero-width glyph by
 // its ink, centred over a faint dotted circle.
 void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF& rect);
+
+// An item view's cell showing one character in the font: the cell as the
+// style draws it without its text, then the character centred in the text
+// colour, by drawFace where faceOf says Qt's text drawing would get it
+// wrong. The option is the item's, already initialised; a text of other
+// than one character leaves the cell empty.
+void drawCell(QPainter* painter, const QStyleOptionViewItem& option, const QFont& font,
+              const QString& text);
 
 } // namespace GlyphPainter
