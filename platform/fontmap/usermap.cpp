@@ -236,8 +236,6 @@ std::array<std::optional<UserMap::Reading>, 256> UserMap::readAll() const
     const bool spaceIsMapped = convert(bytesOf({uchar(Space)})).has_value();
 
     // The code's text between prefix and suffix, with the neighbours' own
-    // output cut off; the first context that cuts uniquely wins.
-    // The code's text between prefix and suffix, with the neighbours' own
     // output cut off. Each context letter gives one code point alone, so
     // where the neighbours give one each around the code too, the cut goes
     // by position: first where the neighbours kept their form (which no
@@ -267,8 +265,11 @@ std::array<std::optional<UserMap::Reading>, 256> UserMap::readAll() const
                     byPosition = middle;
                 continue;
             }
+            // A cut that fits more than one way says nothing of the code:
+            // its text begins or ends like its neighbours' (a space whose
+            // text ends like the context letter, read before a space).
             const std::optional<Cut> found = cut(*full, *base);
-            if (found && (!byContent || (found->unique && !byContent->unique)))
+            if (found && found->unique && !byContent)
                 byContent = found;
         }
         if (byPosition)
