@@ -16,9 +16,4 @@ inline constexpr int MaxLength = 255;
 QByteArray font(const QString& name, const QString& sizeText);
 QByteArray editPaste();
 
-// The phrase also goes to the word processor as the data of this item, in
-// this format: on Wayland the word processor may never see our clipboard.
-inline const QString ClipboardItem = QStringLiteral("Clipboard");
-inline const QString ClipboardFormat = QStringLiteral("text/plain;charset=windows-1252");
-
 } // namespace ExportCommands
