@@ -8,7 +8,6 @@
 #include "ddenames.h"
 #include "designfonts.h"
 #include "errorbox.h"
-#include "exportcommands.h"
 #include "extendform.h"
 #include "fontdialog.h"
 #include "fontmaps.h"
@@ -29,6 +28,7 @@
 #include "unicodefonts.h"
 #include "unicodeout.h"
 #include "virtualkey.h"
+#include "wordcommand.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -715,10 +715,10 @@ void TOrvalis::SpeedButton2Click()
                              memo->selectedBytes());
     memo->setSelText(QByteArray());
     DdeClientConv1->executeMacro(
-        ExportCommands::font(m_exportFont.name(), ui->ExportSizeComboBox->currentText()), false);
-    DdeClientConv1->executeMacro(ExportCommands::editPaste(), false);
+        WordBasic::font(m_exportFont.name(), ui->ExportSizeComboBox->currentText()), false);
+    DdeClientConv1->executeMacro(WordBasic::editPaste(), false);
     DdeClientConv1->executeMacro(
-        ExportCommands::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
+        WordBasic::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
     showMinimized();
 }
 
@@ -737,10 +737,10 @@ void TOrvalis::exportUnicode()
     DdeClientConv1->pokeData(DdeNames::ClipboardItem, DdeNames::Utf8Text, text->toUtf8());
     memo->setSelText(QByteArray());
     DdeClientConv1->executeMacro(
-        ExportCommands::font(unicodeFontName(), ui->ExportSizeComboBox->currentText()), false);
-    DdeClientConv1->executeMacro(ExportCommands::editPaste(), false);
+        WordBasic::font(unicodeFontName(), ui->ExportSizeComboBox->currentText()), false);
+    DdeClientConv1->executeMacro(WordBasic::editPaste(), false);
     DdeClientConv1->executeMacro(
-        ExportCommands::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
+        WordBasic::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
     showMinimized();
 }
 
