@@ -8,7 +8,6 @@
 #include "ddenames.h"
 #include "designfonts.h"
 #include "errorbox.h"
-#include "exportcommands.h"
 #include "extendform.h"
 #include "fontdialog.h"
 #include "fontmaps.h"
@@ -29,6 +28,7 @@
 #include "unicodefonts.h"
 #include "unicodeout.h"
 #include "virtualkey.h"
+#include "wordcommand.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -100,7 +100,7 @@ TOrvalis::TOrvalis(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      ui(new Ui::Orvalis), DdeClientConv1(new DdeClientConv(QStringLiteral("Winword"), this)),
+      ui(new Ui::Orvalis), DdeClientConv1(new DdeClientConv(DdeNames::Service, this)),
       m_keyRouter(new KeyRouter(this)), m_mouseRouter(new MouseRouter(this)),
       m_help(new HelpEngine(this)), m_fontMaps(new FontMaps(FontMaps::defaultMapsFolder(), this)),
       m_phraseMeaningTimer(new QTimer(this))
@@ -711,14 +711,14 @@ void TOrvalis::SpeedButton2Click()
     }
     memo->selectAll();
     memo->copy();
-    DdeClientConv1->pokeData(ExportCommands::ClipboardItem, ExportCommands::ClipboardFormat,
+    DdeClientConv1->pokeData(DdeNames::ClipboardItem, DdeNames::Windows1252Text,
                              memo->selectedBytes());
     memo->setSelText(QByteArray());
     DdeClientConv1->executeMacro(
-        ExportCommands::font(m_exportFont.name(), ui->ExportSizeComboBox->currentText()), false);
-    DdeClientConv1->executeMacro(ExportCommands::editPaste(), false);
+        WordBasic::font(m_exportFont.name(), ui->ExportSizeComboBox->currentText()), false);
+    DdeClientConv1->executeMacro(WordBasic::editPaste(), false);
     DdeClientConv1->executeMacro(
-        ExportCommands::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
+        WordBasic::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
     showMinimized();
 }
 
@@ -734,13 +734,13 @@ void TOrvalis::exportUnicode()
         return;
     memo->selectAll();
     QGuiApplication::clipboard()->setMimeData(ClipboardText::unicodeMimeData(*text));
-    DdeClientConv1->pokeData(ExportCommands::ClipboardItem, DdeNames::Utf8Text, text->toUtf8());
+    DdeClientConv1->pokeData(DdeNames::ClipboardItem, DdeNames::Utf8Text, text->toUtf8());
     memo->setSelText(QByteArray());
     DdeClientConv1->executeMacro(
-        ExportCommands::font(unicodeFontName(), ui->ExportSizeComboBox->currentText()), false);
-    DdeClientConv1->executeMacro(ExportCommands::editPaste(), false);
+        WordBasic::font(unicodeFontName(), ui->ExportSizeComboBox->currentText()), false);
+    DdeClientConv1->executeMacro(WordBasic::editPaste(), false);
     DdeClientConv1->executeMacro(
-        ExportCommands::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
+        WordBasic::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
     showMinimized();
 }
 

@@ -3,6 +3,7 @@
 // window; it runs until it is told to stop (SIGTERM, SIGINT, SIGHUP).
 #include "commandline.h"
 #include "commandrunner.h"
+#include "ddenames.h"
 #include "wordserver.h"
 #include "writer.h"
 
@@ -93,10 +94,12 @@ int main(int argc, char* argv[])
     case WordServer::Start::Serving:
         break;
     case WordServer::Start::NameTaken:
-        std::fputs("word: another companion is serving Winword already\n", stderr);
+        std::fprintf(stderr, "word: another companion is serving %s already\n",
+                     qPrintable(DdeNames::Service));
         return 0;
     case WordServer::Start::Failed:
-        std::fputs("word: cannot serve Winword on the session bus\n", stderr);
+        std::fprintf(stderr, "word: cannot serve %s on the session bus\n",
+                     qPrintable(DdeNames::Service));
         return 1;
     }
 

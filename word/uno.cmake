@@ -101,7 +101,7 @@ target_compile_definitions(orvalis_word_writer
     PRIVATE NDEBUG)
 target_link_directories(orvalis_word_writer PUBLIC ${ORVALIS_OFFICE_SDK_DIR}/lib)
 target_link_libraries(orvalis_word_writer PUBLIC uno_cppuhelpergcc3 uno_cppu uno_sal Qt6::Core
-                      PRIVATE orvalis_core)
+                      orvalis_conversation PRIVATE orvalis_core)
 # fontconfig says which family a font name stands for, as it does for the
 # program's own drawing; asked directly, without Qt Gui.
 find_package(PkgConfig REQUIRED)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandrunner.h"
+#include "ddenames.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -39,7 +40,7 @@ public:
 
     enum class Start { Serving, NameTaken, Failed };
     // Serves the object, then takes the service's bus name.
-    Start start(const QString& service = QStringLiteral("Winword"));
+    Start start(const QString& service = DdeNames::Service);
     // Ends every conversation, telling its client, and gives the name up.
     void stop();
 

@@ -20,7 +20,7 @@ bool isNameCharacter(QChar c)
 
 QString DdeNames::busNameFor(const QString& service)
 {
-    QString name = u"org.orvalis.DDE."_s;
+    QString name = BusNamePrefix;
     if (!service.isEmpty() && isAsciiDigit(service.front()))
         name += u'_';
     for (QChar c : service) {

@@ -8,6 +8,10 @@
 // org.orvalis.DDE.Server.xml.
 namespace DdeNames {
 
+// The DDE service that the program asks for and the companion serves.
+inline const QString Service = QStringLiteral("Winword");
+// What busNameFor puts before the service.
+inline const QString BusNamePrefix = QStringLiteral("org.orvalis.DDE.");
 inline const QString ObjectPath = QStringLiteral("/org/orvalis/DDE");
 inline const QString Interface = QStringLiteral("org.orvalis.DDE.Server");
 
@@ -24,7 +28,7 @@ inline const QString ClipboardItem = QStringLiteral("Clipboard");
 inline const QString Windows1252Text = QStringLiteral("text/plain;charset=windows-1252");
 inline const QString Utf8Text = QStringLiteral("text/plain;charset=utf-8");
 
-// "org.orvalis.DDE." and the service, each character outside [A-Za-z0-9_]
+// BusNamePrefix and the service, each character outside [A-Za-z0-9_]
 // written as '_' and its two hex digits in Windows-1252 (a character that
 // the code page lacks as '?'), with a leading '_' before a leading digit.
 QString busNameFor(const QString& service);

@@ -1,7 +1,6 @@
-// Export without a word processor: the commands it would send, and what the
-// user is left with (the phrase on the clipboard, an empty box, the program
-// minimised), or the warning for an empty phrase.
-#include "exportcommands.h"
+// Export without a word processor: what the user is left with (the phrase on
+// the clipboard, an empty box, the program minimised), or the warning for an
+// empty phrase. The commands it sends are tested with their parser.
 #include "mainwindow.h"
 #include "messagedlg.h"
 #include "phrasebox.h"
@@ -22,8 +21,6 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
-    void fontCommand_data();
-    void fontCommand();
     void exportsToTheClipboard_data();
     void exportsToTheClipboard();
     void emptyPhraseWarns();
@@ -59,40 +56,6 @@ void TestExport::cleanup()
 {
     m_main.reset();
     MessageDlg::setHandler({});
-}
-
-void TestExport::fontCommand_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("size");
-    QTest::addColumn<QByteArray>("command");
-    QTest::newRow("System 12, 18 characters")
-        << u"System"_s << u"12"_s << QByteArray("[Font \"System\",12]");
-    QTest::newRow("Arial 10") << u"Arial"_s << u"10"_s << QByteArray("[Font \"Arial\",10]");
-    QTest::newRow("a size that is no number goes as it is")
-        << u"System"_s << u"abc"_s << QByteArray("[Font \"System\",abc]");
-    QTest::newRow("an empty size") << u"System"_s << QString() << QByteArray("[Font \"System\",]");
-    QTest::newRow("a name in Windows-1252")
-        << u"Caf\u00E9 \u20AC"_s << u"9"_s << QByteArray("[Font \"Caf\xE9 \x80\",9]");
-    QTest::newRow("a character outside it")
-        << u"\u03B1"_s << u"9"_s << QByteArray("[Font \"?\",9]");
-    QTest::newRow("cut after 255 characters, bracket included")
-        << u"Symbol"_s << QString(300, u'7')
-        << QByteArray("[Font \"Symbol\",") + QByteArray(255 - 15, '7');
-    QTest::newRow("exactly 255 keeps the bracket")
-        << u"Symbol"_s << QString(239, u'7')
-        << QByteArray("[Font \"Symbol\",") + QByteArray(239, '7') + ']';
-}
-
-void TestExport::fontCommand()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, size);
-    QFETCH(QByteArray, command);
-    const QByteArray built = ExportCommands::font(name, size);
-    QCOMPARE(built, command);
-    QVERIFY(built.size() <= ExportCommands::MaxLength);
-    QCOMPARE(ExportCommands::editPaste(), QByteArray("[EditPaste]"));
 }
 
 void TestExport::exportsToTheClipboard_data()

@@ -1,7 +1,8 @@
 // The companion's command parser on the bytes a client can send: decoded as
 // the server decodes them, then parsed. Whatever it accepts must be only the
 // two statements, with a font name and size Writer can take, and must read
-// back the same when written out again.
+// back the same when written out again, by this target's writer and, for a
+// font command that fits in one, by the program's builder.
 #include "codepage.h"
 #include "fuzzcheck.h"
 #include "wordcommand.h"
@@ -32,6 +33,18 @@ QString written(const QList<WordCommand>& commands)
     return text;
 }
 
+// The program's font command for what the parser took, read as the companion
+// reads it; none when the command would be cut.
+std::optional<QList<WordCommand>> rebuilt(const FontCommand& font)
+{
+    const QString size = font.points
+                             ? QString::number(*font.points, 'f', QLocale::FloatingPointShortest)
+                             : QString();
+    if (font.name.size() + size.size() + 10 > WordBasic::MaxLength)
+        return std::nullopt;
+    return parseWordCommands(CodePage().toText(WordBasic::font(font.name, size)));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -51,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(text.contains(font->name), "font name not taken from the text");
             if (font->points)
                 check(*font->points > 0 && *font->points <= 999.9, "size out of range");
+            if (const auto again = rebuilt(*font))
+                check(*again == QList<WordCommand>{*font}, "built font command reads back");
         }
     }
     check(parseWordCommands(written(*commands)) == commands, "written commands read back");

@@ -2,6 +2,7 @@
 // notes what it is asked to do. Clients are bus connections of their own in
 // this process, so every call goes through the bus daemon.
 #include "busorder.h"
+#include "ddenames.h"
 #include "notingserver.h"
 #include "wordserver.h"
 
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void aClientThatLeavesEndsItsConversations();
     void stopSaysGoodbyeToEveryConversation();
     void aSecondCompanionFindsTheNameTaken();
+    void servesTheInterfaceThatDdeNamesNames();
 
 private:
     NotingServer m_served;
@@ -257,6 +259,23 @@ void TestWordServer::aSecondCompanionFindsTheNameTaken()
     Client client(u"client"_s);
     QVERIFY(client.connect() != 0);
     QDBusConnection::disconnectFromBus(name);
+}
+
+// The adaptor is generated from org.orvalis.DDE.Server.xml, which spells the
+// interface's name for the build; nothing else would notice DdeNames
+// spelling it otherwise.
+void TestWordServer::servesTheInterfaceThatDdeNamesNames()
+{
+    Client client(u"client"_s);
+    const QDBusMessage introspect = QDBusMessage::createMethodCall(
+        DdeNames::busNameFor(DdeNames::Service), DdeNames::ObjectPath,
+        u"org.freedesktop.DBus.Introspectable"_s, u"Introspect"_s);
+    // The server answers from this thread's event loop.
+    const QDBusPendingReply<QString> xml = client.bus().asyncCall(introspect);
+    QVERIFY(Client::finish(xml));
+    QVERIFY2(xml.isValid(), qPrintable(xml.error().message()));
+    QVERIFY2(xml.value().contains(u"<interface name=\"%1\">"_s.arg(DdeNames::Interface)),
+             qPrintable(xml.value()));
 }
 
 QTEST_GUILESS_MAIN(TestWordServer)

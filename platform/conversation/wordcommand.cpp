@@ -1,10 +1,17 @@
 #include "wordcommand.h"
 
+#include "codepage.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The statements' names, as the builder writes them; the parser takes them
+// in any case.
+constexpr QStringView FontStatement = u"Font";
+constexpr QStringView PasteStatement = u"EditPaste";
 
 // Writer takes no larger size.
 constexpr double LargestPoints = 999.9;
@@ -97,6 +104,16 @@ std::optional<WordCommand> fontArguments(Reader& in)
     return font;
 }
 
+// A character outside the code page (a font name the user typed) goes as '?'.
+QByteArray ansiBytes(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar c : text)
+        bytes.append(char(CodePage::ansiByte(c).value_or('?')));
+    return bytes;
+}
+
 std::optional<WordCommand> statement(Reader& in)
 {
     if (!in.take(u'['))
@@ -104,9 +121,9 @@ std::optional<WordCommand> statement(Reader& in)
     in.skipBlanks();
     const QStringView name = in.word();
     std::optional<WordCommand> command;
-    if (name.compare(u"Font"_s, Qt::CaseInsensitive) == 0)
+    if (name.compare(FontStatement, Qt::CaseInsensitive) == 0)
         command = fontArguments(in);
-    else if (name.compare(u"EditPaste"_s, Qt::CaseInsensitive) == 0)
+    else if (name.compare(PasteStatement, Qt::CaseInsensitive) == 0)
         command = EditPaste{};
     in.skipBlanks();
     if (!command || !in.take(u']'))
@@ -129,4 +146,15 @@ std::optional<QList<WordCommand>> parseWordCommands(QStringView text)
         in.skipBlanks();
     } while (!in.atEnd());
     return commands;
+}
+
+QByteArray WordBasic::font(const QString& name, const QString& sizeText)
+{
+    const QString command = u"[%1 \"%2\",%3]"_s.arg(FontStatement, name, sizeText.left(MaxLength));
+    return ansiBytes(QStringView(command).left(MaxLength));
+}
+
+QByteArray WordBasic::editPaste()
+{
+    return ansiBytes(u"[%1]"_s.arg(PasteStatement));
 }

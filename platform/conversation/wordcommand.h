@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -7,7 +8,9 @@
 #include <optional>
 #include <variant>
 
-// The two WordBasic statements the companion carries out.
+// The two WordBasic statements of the conversation: the program builds them
+// (WordBasic::font, WordBasic::editPaste) and the companion parses them
+// (parseWordCommands) and carries them out.
 //
 // [Font "name",size] sets the font at the insertion point. The size is in
 // points and may have decimals; a size that is no number leaves the size as
@@ -34,3 +37,19 @@ using WordCommand = std::variant<FontCommand, EditPaste>;
 // nothing else but blanks around them. Anything the parser does not know in
 // full gives none, so that nothing of it is carried out.
 std::optional<QList<WordCommand>> parseWordCommands(QStringView text);
+
+namespace WordBasic {
+
+// The commands as the program sends them: Windows-1252 text (the
+// conversation adds the zero terminator), a character outside the code page
+// as '?'. Each command is built in at most MaxLength characters; what would
+// follow the 255th is dropped, closing bracket included.
+inline constexpr int MaxLength = 255;
+
+// [Font "<name>",<size>]: the name goes in as it stands (one holding a quote
+// makes a command that the parser refuses), and so does the size box's text,
+// number or not, read as at most 255 characters.
+QByteArray font(const QString& name, const QString& sizeText);
+QByteArray editPaste();
+
+} // namespace WordBasic

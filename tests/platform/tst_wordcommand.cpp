@@ -1,3 +1,7 @@
+// The WordBasic commands: what the companion makes of a transaction's text,
+// and what the program sends, built and then read back as the companion
+// reads it.
+#include "codepage.h"
 #include "wordcommand.h"
 
 #include <QTest>
@@ -42,6 +46,9 @@ class TestWordCommand : public QObject {
 private Q_SLOTS:
     void parses_data();
     void parses();
+    void buildsFont_data();
+    void buildsFont();
+    void buildsPaste();
 };
 
 void TestWordCommand::parses_data()
@@ -113,6 +120,95 @@ void TestWordCommand::parses()
     QFETCH(Commands, expected);
     QCOMPARE(describe(parseWordCommands(text)), describe(expected));
     QVERIFY(parseWordCommands(text) == expected);
+}
+
+// Each row's bytes are written from the command's form, [Font "<name>",<size>]
+// cut at 255 characters, so that a fault the builder and the parser share
+// still shows; the parsed column is what the companion then carries out.
+void TestWordCommand::buildsFont_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Commands>("parsed");
+    const Commands refused;
+
+    QTest::newRow("System 12, 18 characters")
+        << u"System"_s << u"12"_s << QByteArray("[Font \"System\",12]") << font(u"System"_s, 12);
+    QTest::newRow("Arial 10") << u"Arial"_s << u"10"_s << QByteArray("[Font \"Arial\",10]")
+                              << font(u"Arial"_s, 10);
+    QTest::newRow("a decimal size")
+        << u"Arial"_s << u"10.5"_s << QByteArray("[Font \"Arial\",10.5]") << font(u"Arial"_s, 10.5);
+    QTest::newRow("blanks around the size go as they are")
+        << u"Arial"_s << u" 14 "_s << QByteArray("[Font \"Arial\", 14 ]") << font(u"Arial"_s, 14);
+    QTest::newRow("a size that is no number goes as it is")
+        << u"System"_s << u"abc"_s << QByteArray("[Font \"System\",abc]")
+        << font(u"System"_s, std::nullopt);
+    QTest::newRow("an empty size") << u"System"_s << QString() << QByteArray("[Font \"System\",]")
+                                   << font(u"System"_s, std::nullopt);
+
+    QTest::newRow("a name in Windows-1252")
+        << u"Caf\u00E9 \u20AC"_s << u"9"_s << QByteArray("[Font \"Caf\xE9 \x80\",9]")
+        << font(u"Caf\u00E9 \u20AC"_s, 9);
+    QTest::newRow("a character outside it goes as ?")
+        << u"\u0395\u03BB\u03BB\u03AC\u03B4\u03B1"_s << u"9"_s << QByteArray("[Font \"??????\",9]")
+        << font(u"??????"_s, 9);
+    QTest::newRow("one beyond the BMP as two")
+        << u"A\U0001F600"_s << u"9"_s << QByteArray("[Font \"A??\",9]") << font(u"A??"_s, 9);
+    QTest::newRow("a comma in the name")
+        << u"Times, Bold"_s << u"12"_s << QByteArray("[Font \"Times, Bold\",12]")
+        << font(u"Times, Bold"_s, 12);
+    QTest::newRow("brackets in the name")
+        << u"A]b[c"_s << u"12"_s << QByteArray("[Font \"A]b[c\",12]") << font(u"A]b[c"_s, 12);
+    QTest::newRow("percent signs in the name go as they are")
+        << u"50%1 %2"_s << u"12"_s << QByteArray("[Font \"50%1 %2\",12]") << font(u"50%1 %2"_s, 12);
+    QTest::newRow("a quote in the name goes as it is, and is refused")
+        << u"Say \"Hi\""_s << u"12"_s << QByteArray("[Font \"Say \"Hi\"\",12]") << refused;
+    QTest::newRow("a name of one quote")
+        << u"\""_s << u"12"_s << QByteArray("[Font \"\"\",12]") << refused;
+    QTest::newRow("an empty name is refused")
+        << QString() << u"12"_s << QByteArray("[Font \"\",12]") << refused;
+
+    // [Font " is 7 characters and ",12] 5, so 243 of a name fill the 255.
+    QTest::newRow("a name of 243 characters just fits")
+        << QString(243, u'N') << u"12"_s
+        << QByteArray("[Font \"") + QByteArray(243, 'N') + QByteArray("\",12]")
+        << font(QString(243, u'N'), 12);
+    QTest::newRow("one more loses the bracket")
+        << QString(244, u'N') << u"12"_s
+        << QByteArray("[Font \"") + QByteArray(244, 'N') + QByteArray("\",12") << refused;
+    QTest::newRow("a name of 255 characters loses its closing quote")
+        << QString(255, u'N') << u"12"_s << QByteArray("[Font \"") + QByteArray(248, 'N')
+        << refused;
+    QTest::newRow("cut after 255 characters, bracket included")
+        << u"Symbol"_s << QString(300, u'7')
+        << QByteArray("[Font \"Symbol\",") + QByteArray(255 - 15, '7') << refused;
+    QTest::newRow("exactly 255 keeps the bracket")
+        << u"Symbol"_s << QString(239, u'7')
+        << QByteArray("[Font \"Symbol\",") + QByteArray(239, '7') + ']'
+        << font(u"Symbol"_s, std::nullopt);
+}
+
+void TestWordCommand::buildsFont()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, size);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Commands, parsed);
+    const QByteArray built = WordBasic::font(name, size);
+    QCOMPARE(built, bytes);
+    QVERIFY(built.size() <= WordBasic::MaxLength);
+    // Read as the companion reads a transaction's data.
+    const QString text = CodePage().toText(built);
+    QCOMPARE(describe(parseWordCommands(text)), describe(parsed));
+    QVERIFY(parseWordCommands(text) == parsed);
+}
+
+void TestWordCommand::buildsPaste()
+{
+    const QByteArray built = WordBasic::editPaste();
+    QCOMPARE(built, QByteArray("[EditPaste]"));
+    QVERIFY(parseWordCommands(CodePage().toText(built)) == paste());
 }
 
 QTEST_APPLESS_MAIN(TestWordCommand)
