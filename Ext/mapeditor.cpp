@@ -10,12 +10,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -37,11 +41,35 @@ public:
         GlyphPainter::drawCell(painter, item, m_font, item.text);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    // Wide enough for the glyph as it is drawn in the export font (an accent
+    // without advance by its ink, a hidden character by the font's own
+    // advance, a missing glyph as a faint mark), and never narrower than the
+    // row is high.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const QFontMetrics metrics(m_font);
-        return QStyledItemDelegate::sizeHint(option, index)
-            .expandedTo(QSize(metrics.height() + 8, metrics.height() + 6));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        int glyph = metrics.height();
+        if (text.size() == 1) {
+            const QChar c = text.front();
+            switch (GlyphPainter::faceOf(m_font, c)) {
+            case GlyphPainter::Face::Text:
+                glyph = std::max(
+                    {glyph, metrics.horizontalAdvance(c), metrics.boundingRect(c).width()});
+                break;
+            case GlyphPainter::Face::ZeroWidth:
+                glyph = qMax(glyph, metrics.boundingRect(c).width());
+                break;
+            case GlyphPainter::Face::Hidden:
+                glyph = qMax(glyph, qCeil(GlyphPainter::advance(m_font, c)));
+                break;
+            case GlyphPainter::Face::Missing:
+                break;
+            }
+        }
+        // Not the item's own hint, which measures the character in the
+        // table's font, where a tab is a tab stop wide.
+        return {glyph + 8, metrics.height() + 6};
     }
 
 private:
@@ -142,10 +170,14 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     const int rowHeight =
         qMax(QFontMetrics(m_glyphFont).height() + 6, table->verticalHeader()->defaultSectionSize());
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    table->setColumnWidth(CodeColumn, 72);
-    table->setColumnWidth(GlyphColumn, qMax(48, rowHeight + 8));
-    table->setColumnWidth(MeaningColumn, 140);
-    table->setColumnWidth(SourceColumn, 180);
+    // Every column as wide as its texts in the fonts they are shown in (the
+    // platform's font differs between X11 and Wayland), and the source,
+    // the longest, takes whatever width is left.
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int column : {CodeColumn, GlyphColumn, MeaningColumn, CheckColumn})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(SourceColumn, QHeaderView::Stretch);
 
     connect(ui->FilterBox, &QComboBox::currentIndexChanged, this, &TMapEditor::FilterBoxChange);
     connect(ui->ImportButton, &QPushButton::clicked, this, &TMapEditor::ImportButtonClick);
@@ -173,8 +205,19 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
             table->setItem(code, column, new QTableWidgetItem);
     }
 
-    resize(640, 480);
     reload();
+    // Wide enough for every column's texts, the sources too, where the
+    // screen has room for it.
+    const QAbstractItemView* view = table; // QTableView hides the hint it overrides
+    int columns = 0;
+    for (int column = CodeColumn; column <= CheckColumn; ++column)
+        columns += qMax(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = columns + 2 * table->frameWidth() +
+                       table->verticalScrollBar()->sizeHint().width() + margins.left() +
+                       margins.right();
+    const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 : wanted;
+    resize(qMax(640, qMin(wanted, room)), 480);
     table->setCurrentCell('a', MeaningColumn);
     table->setFocus();
 }
