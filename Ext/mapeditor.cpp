@@ -257,17 +257,33 @@ bool TMapEditor::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+// Another program's map editor on the same family may have saved entries
+// while this window was in the background. FontMaps builds the map again
+// once the file's stamp has changed, and then the entries are read afresh;
+// never under an open line editor, whose row would be filled under it.
+void TMapEditor::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    // Only the current row's meaning is ever edited.
+    const QTableWidget* table = ui->CodeTable;
+    if (table->indexWidget(table->model()->index(table->currentRow(), MeaningColumn)))
+        return;
+    if (m_maps.forFamily(m_family) != m_map)
+        reload();
+}
+
 void TMapEditor::reload()
 {
     m_map = m_maps.forFamily(m_family);
-    QString error;
-    m_entries = MapEdits::read(m_family, m_maps.mapsFolder(), &error);
-    m_entriesError = error;
+    QString entriesError;
+    m_entries = MapEdits::read(m_family, m_maps.mapsFolder(), &entriesError);
 
     QStringList problems;
-    if (!m_entriesError.isEmpty())
+    if (!entriesError.isEmpty())
         problems.append(u"Your entries file %1 cannot be read, so no entry can be kept until it "
-                        u"is mended or removed: %2"_s.arg(m_map->editsFile(), m_entriesError));
+                        u"is mended or removed: %2"_s.arg(m_map->editsFile(), entriesError));
     if (!m_map->mapError().isEmpty())
         problems.append(
             u"Your map %1 cannot be used: %2"_s.arg(m_map->mapFile(), m_map->mapError()));
@@ -338,29 +354,25 @@ void TMapEditor::commitMeaning(uchar code, const QString& typed)
         fillRow(code);
         return;
     }
-    MapEdits::Entries entries = m_entries;
-    if (meaning->isEmpty()) {
-        if (!entries.remove(code)) {
-            fillRow(code);
-            return;
-        }
-    } else {
-        entries.insert(code, *meaning);
+    if (meaning->isEmpty() && !m_entries.contains(code)) {
+        fillRow(code);
+        return;
     }
     const QString what =
         meaning->isEmpty()
             ? u"Your entry for code %1 (%2) is cleared."_s.arg(code).arg(hexCode(code))
             : u"Code %1 (%2) now means %3 (%4)."_s.arg(code).arg(hexCode(code), shownText(*meaning),
                                                                  MapEdits::codePoints(*meaning));
-    keep(entries, what);
+    keep(code, *meaning, what);
 }
 
-bool TMapEditor::keep(const MapEdits::Entries& entries, const QString& what)
+bool TMapEditor::keep(uchar code, const QString& meaning, const QString& what)
 {
+    // The file is read again under its lock and only this code changes in
+    // it, so the entries another program has saved since stay; one that
+    // cannot be read refuses the save.
     QString error;
-    if (!m_entriesError.isEmpty())
-        error = u"your entries file cannot be read: "_s + m_entriesError;
-    else if (!MapEdits::write(m_family, m_maps.mapsFolder(), entries, &error))
+    if (!MapEdits::save(m_family, m_maps.mapsFolder(), {{code, meaning}}, &error))
         error = error.isEmpty() ? u"it cannot be written"_s : error;
     else
         error.clear();

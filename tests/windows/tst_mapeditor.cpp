@@ -4,7 +4,8 @@
 // typed into the table reach the family's edits file and come back as the
 // map's own, bad ones are refused, the filter finds the codes asked for and
 // an entry can be cleared; every column shows its texts whole, the sources
-// taking the spare width.
+// taking the spare width; two editors on one family (as in two programs)
+// keep each other's entries.
 #include "fontmap.h"
 #include "fontmaps.h"
 #include "glyphpainter.h"
@@ -81,6 +82,26 @@ struct Window {
 
     QString cell(uchar code, int column) const { return table->item(code, column)->text(); }
 
+    // Delete on the code's row, as a user clears an entry.
+    void clearEntry(uchar code)
+    {
+        table->setCurrentCell(code, TMapEditor::MeaningColumn);
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Delete);
+    }
+
+    // The codes whose meaning the window shows as the user's own entry, with
+    // the meaning's code points as its cell shows them.
+    QMap<int, QString> shownEntries() const
+    {
+        QMap<int, QString> entries;
+        for (int code = 0; code < 256; ++code) {
+            if (cell(uchar(code), TMapEditor::SourceColumn).startsWith(u"your own entry"_s))
+                entries.insert(code, cell(uchar(code), TMapEditor::MeaningColumn));
+        }
+        return entries;
+    }
+
     QList<int> shownCodes() const
     {
         QList<int> codes;
@@ -114,7 +135,17 @@ private Q_SLOTS:
     void clearRemovesTheEntry();
     void columnsShowTheirTexts_data();
     void columnsShowTheirTexts();
+    void twoEditorsKeepEachOthersEntries_data();
+    void twoEditorsKeepEachOthersEntries();
 };
+
+// One entry typed (or, with no text, cleared) in one of two editors.
+struct Step {
+    int window;
+    uchar code;
+    QString typed;
+};
+Q_DECLARE_METATYPE(QList<Step>)
 
 void TestMapEditor::initTestCase()
 {
@@ -360,6 +391,72 @@ void TestMapEditor::columnsShowTheirTexts()
     checkColumns("widened");
     for (auto it = others.constBegin(); it != others.constEnd(); ++it)
         QCOMPARE(table->columnWidth(it.key()), it.value());
+}
+
+void TestMapEditor::twoEditorsKeepEachOthersEntries_data()
+{
+    QTest::addColumn<MapEdits::Entries>("before");
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<MapEdits::Entries>("after");
+    const QString alef = chars({0x05D0});
+    const QString bet = chars({0x05D1});
+    const QString ayin = chars({0x05E2});
+    QTest::newRow("an entry in each")
+        << MapEdits::Entries() << QList<Step>{{0, 'a', u"U+05D0"_s}, {1, 'b', u"U+05D1"_s}}
+        << MapEdits::Entries({{'a', alef}, {'b', bet}});
+    QTest::newRow("a clear in one keeps the other's new entry")
+        << MapEdits::Entries({{'c', ayin}})
+        << QList<Step>{{0, 'a', u"U+05D0"_s}, {1, 'c', QString()}}
+        << MapEdits::Entries({{'a', alef}});
+    QTest::newRow("a clear in one is not undone by the other")
+        << MapEdits::Entries({{'c', ayin}})
+        << QList<Step>{{0, 'c', QString()}, {1, 'b', u"U+05D1"_s}}
+        << MapEdits::Entries({{'b', bet}});
+    QTest::newRow("the later entry for a code wins")
+        << MapEdits::Entries() << QList<Step>{{0, 'a', u"U+05D0"_s}, {1, 'a', u"U+05E2"_s}}
+        << MapEdits::Entries({{'a', ayin}});
+    QTest::newRow("each clears one of the entries there")
+        << MapEdits::Entries({{'a', alef}, {'b', bet}, {'c', ayin}})
+        << QList<Step>{{0, 'a', QString()}, {1, 'b', QString()}, {0, 'b', u"U+05E2"_s}}
+        << MapEdits::Entries({{'b', ayin}, {'c', ayin}});
+}
+
+// Two editors on one maps folder, each with its own FontMaps, opened before
+// either saves: what each keeps reaches the file beside the other's, and
+// each shows the file's entries once it is the active window again.
+void TestMapEditor::twoEditorsKeepEachOthersEntries()
+{
+    QFETCH(MapEdits::Entries, before);
+    QFETCH(QList<Step>, steps);
+    QFETCH(MapEdits::Entries, after);
+    QTemporaryDir maps;
+    QString error;
+    QVERIFY2(MapEdits::write(Hebrew, maps.path(), before, &error), qPrintable(error));
+    Window first(maps.path());
+    Window second(maps.path());
+    Window* windows[] = {&first, &second};
+    for (Window* window : windows)
+        QVERIFY(QTest::qWaitForWindowExposed(&window->editor));
+
+    for (const Step& step : steps) {
+        if (step.typed.isEmpty())
+            windows[step.window]->clearEntry(step.code);
+        else
+            QVERIFY(windows[step.window]->type(step.code, step.typed));
+    }
+    QCOMPARE(MapEdits::read(Hebrew, maps.path(), &error), after);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QMap<int, QString> shown;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+        shown.insert(it.key(), it.value() + u"   "_s + MapEdits::codePoints(it.value()));
+    for (int i = 0; i < 2; ++i) {
+        windows[1 - i]->editor.activateWindow();
+        QTRY_VERIFY(windows[1 - i]->editor.isActiveWindow());
+        windows[i]->editor.activateWindow();
+        QTRY_VERIFY(windows[i]->editor.isActiveWindow());
+        QTRY_COMPARE(windows[i]->shownEntries(), shown);
+    }
 }
 
 QTEST_MAIN(TestMapEditor)
