@@ -48,19 +48,14 @@ std::optional<QString> textToSend(FontMaps& maps, const QString& family, const Q
 bool confirmPresumed(const FontMap& map, const QList<uchar>& codes, const QString& mapsFolder,
                      QString* error)
 {
-    QString readError;
-    MapEdits::Entries entries = MapEdits::read(map.family(), mapsFolder, &readError);
-    if (!readError.isEmpty()) {
-        if (error)
-            *error = readError;
-        return false;
-    }
+    // Saved beside the entries another program may have made since.
+    MapEdits::Changes changes;
     for (uchar code : codes) {
         const QString& meaning = map.meaning(code).text;
         if (!meaning.isEmpty())
-            entries.insert(code, meaning);
+            changes.insert(code, meaning);
     }
-    return MapEdits::write(map.family(), mapsFolder, entries, error);
+    return MapEdits::save(map.family(), mapsFolder, changes, error);
 }
 
 } // namespace UnicodeOut

@@ -10,12 +10,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -37,11 +41,35 @@ public:
         GlyphPainter::drawCell(painter, item, m_font, item.text);
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    // Wide enough for the glyph as it is drawn in the export font (an accent
+    // without advance by its ink, a hidden character by the font's own
+    // advance, a missing glyph as a faint mark), and never narrower than the
+    // row is high.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         const QFontMetrics metrics(m_font);
-        return QStyledItemDelegate::sizeHint(option, index)
-            .expandedTo(QSize(metrics.height() + 8, metrics.height() + 6));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        int glyph = metrics.height();
+        if (text.size() == 1) {
+            const QChar c = text.front();
+            switch (GlyphPainter::faceOf(m_font, c)) {
+            case GlyphPainter::Face::Text:
+                glyph = std::max(
+                    {glyph, metrics.horizontalAdvance(c), metrics.boundingRect(c).width()});
+                break;
+            case GlyphPainter::Face::ZeroWidth:
+                glyph = qMax(glyph, metrics.boundingRect(c).width());
+                break;
+            case GlyphPainter::Face::Hidden:
+                glyph = qMax(glyph, qCeil(GlyphPainter::advance(m_font, c)));
+                break;
+            case GlyphPainter::Face::Missing:
+                break;
+            }
+        }
+        // Not the item's own hint, which measures the character in the
+        // table's font, where a tab is a tab stop wide.
+        return {glyph + 8, metrics.height() + 6};
     }
 
 private:
@@ -142,10 +170,14 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     const int rowHeight =
         qMax(QFontMetrics(m_glyphFont).height() + 6, table->verticalHeader()->defaultSectionSize());
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
-    table->setColumnWidth(CodeColumn, 72);
-    table->setColumnWidth(GlyphColumn, qMax(48, rowHeight + 8));
-    table->setColumnWidth(MeaningColumn, 140);
-    table->setColumnWidth(SourceColumn, 180);
+    // Every column as wide as its texts in the fonts they are shown in (the
+    // platform's font differs between X11 and Wayland), and the source,
+    // the longest, takes whatever width is left.
+    QHeaderView* header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int column : {CodeColumn, GlyphColumn, MeaningColumn, CheckColumn})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(SourceColumn, QHeaderView::Stretch);
 
     connect(ui->FilterBox, &QComboBox::currentIndexChanged, this, &TMapEditor::FilterBoxChange);
     connect(ui->ImportButton, &QPushButton::clicked, this, &TMapEditor::ImportButtonClick);
@@ -173,8 +205,19 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
             table->setItem(code, column, new QTableWidgetItem);
     }
 
-    resize(640, 480);
     reload();
+    // Wide enough for every column's texts, the sources too, where the
+    // screen has room for it.
+    const QAbstractItemView* view = table; // QTableView hides the hint it overrides
+    int columns = 0;
+    for (int column = CodeColumn; column <= CheckColumn; ++column)
+        columns += qMax(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    const QMargins margins = layout()->contentsMargins();
+    const int wanted = columns + 2 * table->frameWidth() +
+                       table->verticalScrollBar()->sizeHint().width() + margins.left() +
+                       margins.right();
+    const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 : wanted;
+    resize(qMax(640, qMin(wanted, room)), 480);
     table->setCurrentCell('a', MeaningColumn);
     table->setFocus();
 }
@@ -214,17 +257,33 @@ bool TMapEditor::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+// Another program's map editor on the same family may have saved entries
+// while this window was in the background. FontMaps builds the map again
+// once the file's stamp has changed, and then the entries are read afresh;
+// never under an open line editor, whose row would be filled under it.
+void TMapEditor::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    // Only the current row's meaning is ever edited.
+    const QTableWidget* table = ui->CodeTable;
+    if (table->indexWidget(table->model()->index(table->currentRow(), MeaningColumn)))
+        return;
+    if (m_maps.forFamily(m_family) != m_map)
+        reload();
+}
+
 void TMapEditor::reload()
 {
     m_map = m_maps.forFamily(m_family);
-    QString error;
-    m_entries = MapEdits::read(m_family, m_maps.mapsFolder(), &error);
-    m_entriesError = error;
+    QString entriesError;
+    m_entries = MapEdits::read(m_family, m_maps.mapsFolder(), &entriesError);
 
     QStringList problems;
-    if (!m_entriesError.isEmpty())
+    if (!entriesError.isEmpty())
         problems.append(u"Your entries file %1 cannot be read, so no entry can be kept until it "
-                        u"is mended or removed: %2"_s.arg(m_map->editsFile(), m_entriesError));
+                        u"is mended or removed: %2"_s.arg(m_map->editsFile(), entriesError));
     if (!m_map->mapError().isEmpty())
         problems.append(
             u"Your map %1 cannot be used: %2"_s.arg(m_map->mapFile(), m_map->mapError()));
@@ -295,29 +354,25 @@ void TMapEditor::commitMeaning(uchar code, const QString& typed)
         fillRow(code);
         return;
     }
-    MapEdits::Entries entries = m_entries;
-    if (meaning->isEmpty()) {
-        if (!entries.remove(code)) {
-            fillRow(code);
-            return;
-        }
-    } else {
-        entries.insert(code, *meaning);
+    if (meaning->isEmpty() && !m_entries.contains(code)) {
+        fillRow(code);
+        return;
     }
     const QString what =
         meaning->isEmpty()
             ? u"Your entry for code %1 (%2) is cleared."_s.arg(code).arg(hexCode(code))
             : u"Code %1 (%2) now means %3 (%4)."_s.arg(code).arg(hexCode(code), shownText(*meaning),
                                                                  MapEdits::codePoints(*meaning));
-    keep(entries, what);
+    keep(code, *meaning, what);
 }
 
-bool TMapEditor::keep(const MapEdits::Entries& entries, const QString& what)
+bool TMapEditor::keep(uchar code, const QString& meaning, const QString& what)
 {
+    // The file is read again under its lock and only this code changes in
+    // it, so the entries another program has saved since stay; one that
+    // cannot be read refuses the save.
     QString error;
-    if (!m_entriesError.isEmpty())
-        error = u"your entries file cannot be read: "_s + m_entriesError;
-    else if (!MapEdits::write(m_family, m_maps.mapsFolder(), entries, &error))
+    if (!MapEdits::save(m_family, m_maps.mapsFolder(), {{code, meaning}}, &error))
         error = error.isEmpty() ? u"it cannot be written"_s : error;
     else
         error.clear();

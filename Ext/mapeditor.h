@@ -21,7 +21,11 @@ class TMapEditor;
 // finds the unknown and presumed codes and the accents whose meaning is no
 // combining mark. Import takes a TECkit map as the family's map; Export
 // writes every meaning in force to one .map. The main window shows it
-// modally and asks its FontMaps again when it closes.
+// modally and asks its FontMaps again when it closes. Another program's
+// editor may save entries of the same family meanwhile: each save changes
+// only its own code in the file, and the window shows the other's entries
+// when it reads the file again (after a save, or when it becomes active
+// once the file has changed).
 class TMapEditor : public QDialog {
     Q_OBJECT
 public:
@@ -47,13 +51,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The typed text for the code, from the table's editor: kept (and
     // written) when it is a meaning, refused with the reason otherwise.
     void commitMeaning(uchar code, const QString& typed);
-    // Writes the entries; on failure says so and keeps the old ones.
-    bool keep(const MapEdits::Entries& entries, const QString& what);
+    // Saves the code's new meaning (empty: its entry cleared) beside the
+    // entries in the file; on failure says so and keeps the old ones.
+    bool keep(uchar code, const QString& meaning, const QString& what);
     void reload();
     void fillRow(int code);
     void applyFilter();
@@ -67,5 +73,4 @@ private:
     QFont m_glyphFont;
     std::shared_ptr<const FontMap> m_map;
     MapEdits::Entries m_entries;
-    QString m_entriesError; // the edits file cannot be read: no writing over it
 };

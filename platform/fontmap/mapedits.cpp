@@ -4,6 +4,7 @@
 #include "unicodenames.h"
 #include "usermap.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,12 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -188,6 +194,91 @@ bool saveFile(const QString& path, const QByteArray& data, QString* error)
     return true;
 }
 
+// The lock that puts the saves of every program on one family's entries in
+// a row: flock on a file of its own beside the entries file. The file stays
+// (were it removed, a program waiting on the old one would lock a file that
+// no longer has the name); it is empty, so it costs no space and no write
+// that a full disk could refuse. The kernel drops the lock of a process that
+// dies, so a crashed editor never leaves it held.
+class EditsLock {
+public:
+    EditsLock() = default;
+    EditsLock(const EditsLock&) = delete;
+    EditsLock& operator=(const EditsLock&) = delete;
+    ~EditsLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    bool take(const QString& entriesPath, std::chrono::milliseconds wait, QString* error)
+    {
+        const QString path = entriesPath + u".lock"_s;
+        // Without blocking on a FIFO of that name, and never through a link.
+        m_fd = ::open(QFile::encodeName(path).constData(),
+                      O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (m_fd < 0)
+            return fail(error, u"%1 cannot be made: %2"_s.arg(path, qt_error_string(errno)));
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return fail(error, u"%1 is no plain file, so the entries cannot be locked"_s.arg(path));
+        const QDeadlineTimer deadline(wait);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            const int why = errno;
+            if (why == EINTR)
+                continue;
+            // A file system without locks: the entries are still merged with
+            // the file as it is now, only not in a row with another program's.
+            if (why == ENOLCK || why == EOPNOTSUPP)
+                return true;
+            if (why != EWOULDBLOCK)
+                return fail(error, u"%1 cannot be locked: %2"_s.arg(path, qt_error_string(why)));
+            if (deadline.hasExpired())
+                return fail(error, u"another program has been saving entries for this font for "
+                                   u"%1 s and has not finished (it holds %2); try again"_s
+                                       .arg(double(wait.count()) / 1000.0)
+                                       .arg(path));
+            const timespec pause{0, 10'000'000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+QString checkEntries(const MapEdits::Entries& entries)
+{
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        if (const QString problem = whyNotWritable(it.value()); !problem.isEmpty())
+            return u"code %1: %2"_s.arg(codeName(it.key()), problem);
+    }
+    return {};
+}
+
+// The entries in place of the file, under the lock: compiled and read as the
+// program will read them, in a child in case TECkit's compiler fails on
+// them, before anything is replaced; no entries remove the file.
+bool replaceEntries(const QString& path, const QString& family, const MapEdits::Entries& entries,
+                    QString* error)
+{
+    if (entries.isEmpty()) {
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            return fail(error, u"%1 cannot be removed"_s.arg(path));
+        return true;
+    }
+    const QByteArray data = MapEdits::source(family, entries);
+    const QString fileName = QFileInfo(path).fileName();
+    const UserMap::Result read = UserMap::readInChild(data, true, fileName);
+    if (!read.error.isEmpty())
+        return fail(error, u"TECkit does not take the entries: "_s + read.error);
+    if (!sameAsEntries(read, entries))
+        return fail(error, u"TECkit does not give the entries back as they were made"_s);
+    return saveFile(path, data, error);
+}
+
 } // namespace
 
 std::optional<QString> MapEdits::parseMeaning(const QString& typed, QString* why)
@@ -302,29 +393,53 @@ bool MapEdits::write(const QString& family, const QString& mapsFolder, const Ent
     const QString path = FontMap::editsPath(family, mapsFolder);
     if (path.isEmpty())
         return fail(error, u"the family's name \"%1\" cannot be a file name"_s.arg(family));
-    if (entries.isEmpty()) {
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            return fail(error, u"%1 cannot be removed"_s.arg(path));
+    if (const QString problem = checkEntries(entries); !problem.isEmpty())
+        return fail(error, problem);
+    // No folder holds no file to remove.
+    if (entries.isEmpty() && !QFileInfo::exists(mapsFolder))
         return true;
-    }
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        if (const QString problem = whyNotWritable(it.value()); !problem.isEmpty())
-            return fail(error, u"code %1: %2"_s.arg(codeName(it.key()), problem));
-    }
-
-    const QByteArray data = source(family, entries);
-    // Compiled and read as the program will read it, in a child in case
-    // TECkit's compiler fails on it, before anything is replaced.
-    const QString fileName = QFileInfo(path).fileName();
-    const UserMap::Result read = UserMap::readInChild(data, true, fileName);
-    if (!read.error.isEmpty())
-        return fail(error, u"TECkit does not take the entries: "_s + read.error);
-    if (!sameAsEntries(read, entries))
-        return fail(error, u"TECkit does not give the entries back as they were made"_s);
-
     if (!QDir().mkpath(mapsFolder))
         return fail(error, u"the folder %1 cannot be made"_s.arg(mapsFolder));
-    return saveFile(path, data, error);
+    EditsLock lock;
+    return lock.take(path, LockWait, error) && replaceEntries(path, family, entries, error);
+}
+
+bool MapEdits::save(const QString& family, const QString& mapsFolder, const Changes& changes,
+                    QString* error, Entries* saved, std::chrono::milliseconds lockWait)
+{
+    const QString path = FontMap::editsPath(family, mapsFolder);
+    if (path.isEmpty())
+        return fail(error, u"the family's name \"%1\" cannot be a file name"_s.arg(family));
+    Entries made;
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        if (!it.value().isEmpty())
+            made.insert(it.key(), it.value());
+    }
+    if (const QString problem = checkEntries(made); !problem.isEmpty())
+        return fail(error, problem);
+    if (!QDir().mkpath(mapsFolder))
+        return fail(error, u"the folder %1 cannot be made"_s.arg(mapsFolder));
+
+    EditsLock lock;
+    if (!lock.take(path, lockWait, error))
+        return false;
+    // What the file holds now, another program's entries with it.
+    QString readError;
+    Entries entries = read(family, mapsFolder, &readError);
+    if (!readError.isEmpty())
+        return fail(error, u"%1 cannot be read, so no entry can be kept until it is mended or "
+                           u"removed: %2"_s.arg(path, readError));
+    for (auto it = changes.constBegin(); it != changes.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            entries.remove(it.key());
+        else
+            entries.insert(it.key(), it.value());
+    }
+    if (!replaceEntries(path, family, entries, error))
+        return false;
+    if (saved)
+        *saved = entries;
+    return true;
 }
 
 bool MapEdits::import(const QString& file, const QString& family, const QString& mapsFolder,

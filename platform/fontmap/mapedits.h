@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // The user's own meanings for codes of a family, made in the map editor and
@@ -16,6 +17,14 @@
 namespace MapEdits {
 
 using Entries = QMap<uchar, QString>; // code -> its text (never empty)
+// What one save changes: code -> its new text, or an empty text for an entry
+// cleared.
+using Changes = QMap<uchar, QString>;
+
+// How long a save waits for another program's save of the same family. A
+// save holds the lock for two short reads by TECkit (each with a deadline of
+// its own), and the kernel frees the lock of a program that has died.
+inline constexpr std::chrono::milliseconds LockWait{5000};
 
 // A meaning as the user types it: the characters themselves ("α"), code
 // points ("U+03B1", "U+03B1 U+0301", "03B1"), or a mix; none when it is not
@@ -34,9 +43,21 @@ Entries read(const QString& family, const QString& mapsFolder, QString* error = 
 
 // Writes the entries, replacing the file atomically; compiled first, so a
 // file that would not compile is never written. No entries removes the file.
-// False and a message on failure, and the old file stays as it was.
+// False and a message on failure, and the old file stays as it was. Taken
+// under the family's lock (as save), but whatever the file held is replaced.
 bool write(const QString& family, const QString& mapsFolder, const Entries& entries,
            QString* error);
+
+// Keeps the changes beside whatever another program (another map editor on
+// the same family) has written to the file since this one read it: under a
+// lock (<family>.edits.map.lock beside the file, waited for up to lockWait)
+// the file is read again, each changed code takes its new text or loses its
+// entry, every other code keeps what the file holds, and the result is
+// written as write() does. False and a message when the lock is not had in
+// time, the file cannot be read or the result cannot be written; the file
+// then stays as it was. saved: the entries the file holds afterwards.
+bool save(const QString& family, const QString& mapsFolder, const Changes& changes, QString* error,
+          Entries* saved = nullptr, std::chrono::milliseconds lockWait = LockWait);
 
 // Copies a .map or .tec byte for byte into the maps folder as the family's
 // map (<family>.map or <family>.tec, the other one put aside), once it has

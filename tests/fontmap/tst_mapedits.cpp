@@ -1,7 +1,8 @@
 // The map editor's entries file without a display: what a typed meaning is,
 // the file written for a family (which TECkit's own compiler must take as it
-// is), its replacement under faults, importing a user's map and exporting
-// every meaning in force. The fonts come from the tests' own fontconfig
+// is), its replacement under faults, a save beside what another program
+// has written (under a lock a child can hold), importing a user's map and
+// exporting every meaning in force. The fonts come from the tests' own fontconfig
 // configuration (fonts.conf.in).
 #include "filesizelimit.h"
 #include "fontmap.h"
@@ -103,6 +104,11 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void clearingEveryEntryRemovesTheFile();
+    void saveKeepsWhatTheFileHolds_data();
+    void saveKeepsWhatTheFileHolds();
+    void saveRefusesAFileItCannotRead();
+    void saveWaitsForAnotherProgramsLock();
+    void saveTakesWhatTheLockHolderWrote();
 
     void importTakesEffect_data();
     void importTakesEffect();
@@ -309,6 +315,154 @@ void TestMapEdits::clearingEveryEntryRemovesTheFile()
     QVERIFY(MapEdits::write(LatinNames, maps.path(), {}, &error));
     QCOMPARE(FontMap::build(LatinNames, maps.path()).meaning('a').source, Source::PresumedLatin);
     QVERIFY(!MapEdits::write(u"a/b"_s, maps.path(), sampleEntries(), &error));
+}
+
+void TestMapEdits::saveKeepsWhatTheFileHolds_data()
+{
+    QTest::addColumn<Entries>("before"); // what another program has written
+    QTest::addColumn<MapEdits::Changes>("changes");
+    QTest::addColumn<Entries>("after");
+    const QString alpha = chars({0x03B1});
+    const QString beta = chars({0x03B2});
+    const QString gamma = chars({0x03B3});
+    QTest::newRow("another program's entry stays beside ours")
+        << Entries{{'b', beta}} << MapEdits::Changes{{'a', alpha}}
+        << Entries{{'a', alpha}, {'b', beta}};
+    QTest::newRow("our entry wins for its code")
+        << Entries{{'a', alpha}, {'b', beta}} << MapEdits::Changes{{'a', gamma}}
+        << Entries{{'a', gamma}, {'b', beta}};
+    QTest::newRow("our clear keeps the other entries")
+        << Entries{{'a', alpha}, {'b', beta}} << MapEdits::Changes{{'a', QString()}}
+        << Entries{{'b', beta}};
+    QTest::newRow("a clear of a code the file no longer holds")
+        << Entries{{'b', beta}} << MapEdits::Changes{{'a', QString()}} << Entries{{'b', beta}};
+    QTest::newRow("no file yet") << Entries() << MapEdits::Changes{{'a', alpha}}
+                                 << Entries{{'a', alpha}};
+    QTest::newRow("several codes at once")
+        << Entries{{'c', gamma}} << MapEdits::Changes{{'a', alpha}, {'b', beta}, {'c', QString()}}
+        << Entries{{'a', alpha}, {'b', beta}};
+    QTest::newRow("the last entry cleared takes the file with it")
+        << Entries{{'a', alpha}} << MapEdits::Changes{{'a', QString()}} << Entries();
+}
+
+// The file as another program left it, a save of this one's changes: every
+// code it does not change keeps what the file holds. The other program's
+// FontMaps, made before the save, gives the saved entries at its next
+// request.
+void TestMapEdits::saveKeepsWhatTheFileHolds()
+{
+    QFETCH(Entries, before);
+    QFETCH(MapEdits::Changes, changes);
+    QFETCH(Entries, after);
+    QTemporaryDir maps;
+    QString error;
+    QVERIFY2(MapEdits::write(LatinNames, maps.path(), before, &error), qPrintable(error));
+    FontMaps other(maps.path());
+    const std::shared_ptr<const FontMap> shown = other.forFamily(LatinNames);
+
+    Entries saved{{'z', u"stale"_s}};
+    QVERIFY2(MapEdits::save(LatinNames, maps.path(), changes, &error, &saved), qPrintable(error));
+    QCOMPARE(saved, after);
+    QCOMPARE(MapEdits::read(LatinNames, maps.path(), &error), after);
+    QVERIFY(error.isEmpty());
+    const QString path = FontMap::editsPath(LatinNames, maps.path());
+    QCOMPARE(QFile::exists(path), !after.isEmpty());
+    if (!after.isEmpty())
+        QCOMPARE(readFile(path), MapEdits::source(LatinNames, after));
+
+    const std::shared_ptr<const FontMap> seen = other.forFamily(LatinNames);
+    QVERIFY(seen != shown);
+    for (int code = 0; code < 256; ++code) {
+        const auto c = uchar(code);
+        QCOMPARE(seen->meaning(c).source == Source::Edits, after.contains(c));
+        if (after.contains(c))
+            QCOMPARE(seen->meaning(c).text, after[c]);
+    }
+}
+
+// A file that does not compile may hold entries the user wants back: a save
+// does not write over it.
+void TestMapEdits::saveRefusesAFileItCannotRead()
+{
+    QTemporaryDir maps;
+    const QString path = FontMap::editsPath(LatinNames, maps.path());
+    const QByteArray broken = readFile(fixture(u"broken.map"_s));
+    QVERIFY(!broken.isEmpty());
+    QVERIFY(writeFile(path, broken));
+    QString error;
+    QVERIFY(!MapEdits::save(LatinNames, maps.path(), {{'a', chars({0x03B1})}}, &error));
+    QVERIFY2(error.contains(u"cannot be read"_s), qPrintable(error));
+    QCOMPARE(readFile(path), broken);
+}
+
+namespace {
+
+// A child that takes the family's lock as another program would (flock on
+// the lock file beside the entries file) and says "held" once it has it;
+// then it runs the rest of its script, holding the lock until it ends.
+bool holdLock(QProcess& child, const QString& entriesPath, const QString& script,
+              const QStringList& arguments = {})
+{
+    child.start(u"/bin/sh"_s,
+                QStringList{u"-c"_s, u"exec 9>>\"$0\" && flock -x 9 && echo held && "_s + script,
+                            entriesPath + u".lock"_s} +
+                    arguments);
+    return child.waitForStarted(10000) && child.waitForReadyRead(10000) &&
+           child.readLine() == "held\n";
+}
+
+} // namespace
+
+// While another program holds the lock a save waits, up to its deadline,
+// and then refuses with the file as it was; a holder that has died holds
+// nothing (the kernel drops its lock), so the next save goes through.
+void TestMapEdits::saveWaitsForAnotherProgramsLock()
+{
+    QTemporaryDir maps;
+    QString error;
+    QVERIFY(MapEdits::write(LatinNames, maps.path(), {{'b', chars({0x03B2})}}, &error));
+    const QString path = FontMap::editsPath(LatinNames, maps.path());
+    const QByteArray before = readFile(path);
+
+    QProcess holder;
+    QVERIFY(holdLock(holder, path, u"exec cat"_s));
+    QVERIFY(!MapEdits::save(LatinNames, maps.path(), {{'a', chars({0x03B1})}}, &error, nullptr,
+                            std::chrono::milliseconds(300)));
+    QVERIFY2(error.contains(u"another program"_s), qPrintable(error));
+    QCOMPARE(readFile(path), before);
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY2(MapEdits::save(LatinNames, maps.path(), {{'a', chars({0x03B1})}}, &error, nullptr,
+                            std::chrono::milliseconds(300)),
+             qPrintable(error));
+    QCOMPARE(MapEdits::read(LatinNames, maps.path()),
+             Entries({{'a', chars({0x03B1})}, {'b', chars({0x03B2})}}));
+}
+
+// Another program's save under way: it holds the lock, then puts its own
+// entries file in place. A save started meanwhile waits for it and reads
+// the file it left, so its entry stays.
+void TestMapEdits::saveTakesWhatTheLockHolderWrote()
+{
+    QTemporaryDir maps;
+    const QString path = FontMap::editsPath(LatinNames, maps.path());
+    const QString theirs = maps.filePath(u"theirs.map"_s);
+    QVERIFY(writeFile(theirs, MapEdits::source(LatinNames, {{'b', chars({0x03B2})}})));
+
+    QProcess holder;
+    // The holder takes its time, as a program whose TECkit child is slow
+    // does; the save below has started by then and waits.
+    QVERIFY(holdLock(holder, path, u"sleep 1 && cp \"$1\" \"$0.new\" && mv \"$0.new\" \"$2\""_s,
+                     {theirs, path}));
+    QString error;
+    QVERIFY2(MapEdits::save(LatinNames, maps.path(), {{'a', chars({0x03B1})}}, &error, nullptr,
+                            std::chrono::seconds(30)),
+             qPrintable(error));
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitCode(), 0);
+    QCOMPARE(MapEdits::read(LatinNames, maps.path()),
+             Entries({{'a', chars({0x03B1})}, {'b', chars({0x03B2})}}));
 }
 
 void TestMapEdits::importTakesEffect_data()

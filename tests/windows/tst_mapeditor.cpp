@@ -3,17 +3,24 @@
 // found through the font map tests' own fontconfig configuration: entries
 // typed into the table reach the family's edits file and come back as the
 // map's own, bad ones are refused, the filter finds the codes asked for and
-// an entry can be cleared.
+// an entry can be cleared; every column shows its texts whole, the sources
+// taking the spare width; two editors on one family (as in two programs)
+// keep each other's entries.
 #include "fontmap.h"
 #include "fontmaps.h"
+#include "glyphpainter.h"
 #include "mapeditor.h"
 #include "mapedits.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +82,26 @@ struct Window {
 
     QString cell(uchar code, int column) const { return table->item(code, column)->text(); }
 
+    // Delete on the code's row, as a user clears an entry.
+    void clearEntry(uchar code)
+    {
+        table->setCurrentCell(code, TMapEditor::MeaningColumn);
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Delete);
+    }
+
+    // The codes whose meaning the window shows as the user's own entry, with
+    // the meaning's code points as its cell shows them.
+    QMap<int, QString> shownEntries() const
+    {
+        QMap<int, QString> entries;
+        for (int code = 0; code < 256; ++code) {
+            if (cell(uchar(code), TMapEditor::SourceColumn).startsWith(u"your own entry"_s))
+                entries.insert(code, cell(uchar(code), TMapEditor::MeaningColumn));
+        }
+        return entries;
+    }
+
     QList<int> shownCodes() const
     {
         QList<int> codes;
@@ -106,7 +133,19 @@ private Q_SLOTS:
     void filterShowsTheCodesAskedFor_data();
     void filterShowsTheCodesAskedFor();
     void clearRemovesTheEntry();
+    void columnsShowTheirTexts_data();
+    void columnsShowTheirTexts();
+    void twoEditorsKeepEachOthersEntries_data();
+    void twoEditorsKeepEachOthersEntries();
 };
+
+// One entry typed (or, with no text, cleared) in one of two editors.
+struct Step {
+    int window;
+    uchar code;
+    QString typed;
+};
+Q_DECLARE_METATYPE(QList<Step>)
 
 void TestMapEditor::initTestCase()
 {
@@ -242,6 +281,182 @@ void TestMapEditor::clearRemovesTheEntry()
     QTest::keyClick(window.table, Qt::Key_Delete);
     QVERIFY(!QFile::exists(FontMap::editsPath(Hebrew, maps.path())));
     QCOMPARE(window.cell('b', TMapEditor::SourceColumn), u"presumed from the font's Latin names"_s);
+}
+
+void TestMapEditor::columnsShowTheirTexts_data()
+{
+    QTest::addColumn<int>("pointSize"); // the program's font; 0 leaves it
+    QTest::newRow("the platform's font") << 0;
+    // Wayland's desktops give a larger one than Xvfb's default.
+    QTest::newRow("a larger font") << 15;
+}
+
+// At the window's own size and widened: each column but the source is as
+// wide as the widest of its texts needs (in the font it is drawn in, within
+// the style's margins), and the source takes the width a wider window gives.
+void TestMapEditor::columnsShowTheirTexts()
+{
+    QFETCH(int, pointSize);
+    const QFont programFont = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(programFont); });
+    if (pointSize > 0) {
+        QFont larger = programFont;
+        larger.setPointSize(pointSize);
+        QApplication::setFont(larger);
+    }
+    QTemporaryDir maps;
+    QString error;
+    // A meaning of three code points and an accent to check.
+    QVERIFY(MapEdits::write(Hebrew, maps.path(), {{'b', chars({0x05D1, 0x05BC, 0x05B8})}}, &error));
+    Window window(maps.path());
+    QVERIFY(QTest::qWaitForWindowExposed(&window.editor));
+    QTableWidget* table = window.table;
+    QHeaderView* header = table->horizontalHeader();
+
+    // The export font alone at the pixel size the window draws 20 pt at.
+    QFont glyphFont(Hebrew);
+    glyphFont.setPixelSize(27);
+    glyphFont.setStyleStrategy(QFont::NoFontMerging);
+    const int textMargin =
+        table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int headerMargin = table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // What the widest text of the column needs, and which text that is.
+    const auto needed = [&](int column, QString* widest) {
+        const QFontMetrics metrics(column == TMapEditor::GlyphColumn ? glyphFont : table->font());
+        int need = QFontMetrics(header->font())
+                       .horizontalAdvance(table->horizontalHeaderItem(column)->text()) +
+                   2 * headerMargin;
+        *widest = table->horizontalHeaderItem(column)->text();
+        for (int code = 0; code < 256; ++code) {
+            const QString text = window.cell(uchar(code), column);
+            int width = metrics.horizontalAdvance(text) + 2 * textMargin;
+            // A glyph is drawn alone, as GlyphPainter says: a zero-width one
+            // by its ink, one the font lacks or that Qt hides otherwise.
+            if (column == TMapEditor::GlyphColumn && text.size() == 1) {
+                const GlyphPainter::Face face = GlyphPainter::faceOf(glyphFont, text.front());
+                width = face == GlyphPainter::Face::Text ? metrics.horizontalAdvance(text.front())
+                        : face == GlyphPainter::Face::ZeroWidth
+                            ? metrics.boundingRect(text.front()).width()
+                            : 0;
+            }
+            if (width > need) {
+                need = width;
+                *widest = text;
+            }
+        }
+        return need;
+    };
+    const auto checkColumns = [&](const char* when) {
+        for (int column : {TMapEditor::CodeColumn, TMapEditor::GlyphColumn,
+                           TMapEditor::MeaningColumn, TMapEditor::CheckColumn}) {
+            QString widest;
+            const int need = needed(column, &widest);
+            QTRY_VERIFY2(
+                table->columnWidth(column) >= need,
+                qPrintable(u"%1: column %2 is %3 px wide, and \"%4\" needs %5"_s.arg(
+                    QLatin1StringView(when), QString::number(column),
+                    QString::number(table->columnWidth(column)), widest, QString::number(need))));
+        }
+    };
+    QVERIFY(window.cell(255, TMapEditor::CodeColumn).contains(u"255"_s));
+    QVERIFY(window.cell(255, TMapEditor::CodeColumn).contains(u"0xFF"_s));
+    QVERIFY(!window.cell('`', TMapEditor::CheckColumn).isEmpty());
+    checkColumns("at the window's size");
+    if (QTest::currentTestFailed())
+        return;
+
+    const int source = table->columnWidth(TMapEditor::SourceColumn);
+    const QMap<int, int> others = [&] {
+        QMap<int, int> widths;
+        for (int column : {TMapEditor::CodeColumn, TMapEditor::GlyphColumn,
+                           TMapEditor::MeaningColumn, TMapEditor::CheckColumn})
+            widths.insert(column, table->columnWidth(column));
+        return widths;
+    }();
+    // The spare width goes to the source (once the columns no longer need
+    // the view to scroll), none to the others.
+    window.editor.resize(window.editor.width() + 300, window.editor.height());
+    const auto spare = [&] {
+        int width = table->viewport()->width();
+        for (int other : others)
+            width -= other;
+        return qMax(width, header->minimumSectionSize());
+    };
+    QTRY_VERIFY2(
+        table->columnWidth(TMapEditor::SourceColumn) > source &&
+            table->columnWidth(TMapEditor::SourceColumn) == spare(),
+        qPrintable(u"the source column went from %1 to %2 px, with %3 px to spare"_s.arg(source)
+                       .arg(table->columnWidth(TMapEditor::SourceColumn))
+                       .arg(spare())));
+    checkColumns("widened");
+    for (auto it = others.constBegin(); it != others.constEnd(); ++it)
+        QCOMPARE(table->columnWidth(it.key()), it.value());
+}
+
+void TestMapEditor::twoEditorsKeepEachOthersEntries_data()
+{
+    QTest::addColumn<MapEdits::Entries>("before");
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<MapEdits::Entries>("after");
+    const QString alef = chars({0x05D0});
+    const QString bet = chars({0x05D1});
+    const QString ayin = chars({0x05E2});
+    QTest::newRow("an entry in each")
+        << MapEdits::Entries() << QList<Step>{{0, 'a', u"U+05D0"_s}, {1, 'b', u"U+05D1"_s}}
+        << MapEdits::Entries({{'a', alef}, {'b', bet}});
+    QTest::newRow("a clear in one keeps the other's new entry")
+        << MapEdits::Entries({{'c', ayin}})
+        << QList<Step>{{0, 'a', u"U+05D0"_s}, {1, 'c', QString()}}
+        << MapEdits::Entries({{'a', alef}});
+    QTest::newRow("a clear in one is not undone by the other")
+        << MapEdits::Entries({{'c', ayin}})
+        << QList<Step>{{0, 'c', QString()}, {1, 'b', u"U+05D1"_s}}
+        << MapEdits::Entries({{'b', bet}});
+    QTest::newRow("the later entry for a code wins")
+        << MapEdits::Entries() << QList<Step>{{0, 'a', u"U+05D0"_s}, {1, 'a', u"U+05E2"_s}}
+        << MapEdits::Entries({{'a', ayin}});
+    QTest::newRow("each clears one of the entries there")
+        << MapEdits::Entries({{'a', alef}, {'b', bet}, {'c', ayin}})
+        << QList<Step>{{0, 'a', QString()}, {1, 'b', QString()}, {0, 'b', u"U+05E2"_s}}
+        << MapEdits::Entries({{'b', ayin}, {'c', ayin}});
+}
+
+// Two editors on one maps folder, each with its own FontMaps, opened before
+// either saves: what each keeps reaches the file beside the other's, and
+// each shows the file's entries once it is the active window again.
+void TestMapEditor::twoEditorsKeepEachOthersEntries()
+{
+    QFETCH(MapEdits::Entries, before);
+    QFETCH(QList<Step>, steps);
+    QFETCH(MapEdits::Entries, after);
+    QTemporaryDir maps;
+    QString error;
+    QVERIFY2(MapEdits::write(Hebrew, maps.path(), before, &error), qPrintable(error));
+    Window first(maps.path());
+    Window second(maps.path());
+    Window* windows[] = {&first, &second};
+    for (Window* window : windows)
+        QVERIFY(QTest::qWaitForWindowExposed(&window->editor));
+
+    for (const Step& step : steps) {
+        if (step.typed.isEmpty())
+            windows[step.window]->clearEntry(step.code);
+        else
+            QVERIFY(windows[step.window]->type(step.code, step.typed));
+    }
+    QCOMPARE(MapEdits::read(Hebrew, maps.path(), &error), after);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QMap<int, QString> shown;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it)
+        shown.insert(it.key(), it.value() + u"   "_s + MapEdits::codePoints(it.value()));
+    for (int i = 0; i < 2; ++i) {
+        windows[1 - i]->editor.activateWindow();
+        QTRY_VERIFY(windows[1 - i]->editor.isActiveWindow());
+        windows[i]->editor.activateWindow();
+        QTRY_VERIFY(windows[i]->editor.isActiveWindow());
+        QTRY_COMPARE(windows[i]->shownEntries(), shown);
+    }
 }
 
 QTEST_MAIN(TestMapEditor)
