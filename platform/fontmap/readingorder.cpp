@@ -69,8 +69,9 @@ constexpr char16_t Rlm = 0x200F;
 // the units after it up to its end.
 struct Analysed {
     std::u16string proxies;
-    std::vector<int> base; // the unit itself for a letter
-    std::vector<int> end;  // of a letter: one past its last accent
+    std::vector<int> base;      // the unit itself for a letter
+    std::vector<int> end;       // of a letter: one past its last accent
+    std::vector<QString> texts; // of each unit
 };
 
 Analysed analysed(const QList<ReadingOrder::Unit>& line)
@@ -96,12 +97,42 @@ Analysed analysed(const QList<ReadingOrder::Unit>& line)
         a.base[i] = letter;
         a.end[i] = letter + 1;
     }
+    a.texts.reserve(size);
+    for (const ReadingOrder::Unit& unit : line)
+        a.texts.push_back(unit.text);
     return a;
 }
 
 bool isLetter(const Analysed& a, int unit)
 {
     return a.base[std::size_t(unit)] == unit;
+}
+
+QString mirroredText(const QString& text)
+{
+    QString mirrored;
+    for (const char32_t point : text.toUcs4()) {
+        const auto mirror = char32_t(u_charMirror(UChar32(point)));
+        mirrored += QString::fromUcs4(&mirror, 1);
+    }
+    return mirrored;
+}
+
+// Whether a letter shown in another's place (mirrored or not) looks as that
+// one: the same text there and the same accents. Two alike letters, or a
+// pair of brackets read the other way round, may change places unseen.
+bool looksAs(const Analysed& a, std::size_t letter, bool mirrored, std::size_t place)
+{
+    if (letter == place)
+        return true;
+    const auto accents = std::size_t(a.end[letter]) - letter;
+    if (accents != std::size_t(a.end[place]) - place)
+        return false;
+    for (std::size_t i = 1; i < accents; ++i) {
+        if (a.texts[letter + i] != a.texts[place + i])
+            return false;
+    }
+    return (mirrored ? mirroredText(a.texts[letter]) : a.texts[letter]) == a.texts[place];
 }
 
 // A step of the order: a letter (its accents follow it) or a mark.
@@ -146,9 +177,10 @@ std::u16string readingOf(const Analysed& a, const std::vector<LetterStep>& steps
 }
 
 // Whether the forward algorithm, in a right-to-left paragraph, shows the
-// steps as the line was displayed: each letter back in its place, mirrored
-// as it was. Places, not only characters, since two letters may have the
-// same stand-in. Accents take their letter's direction, so they stay by it.
+// steps as the line was displayed: each letter back in its place, or one
+// that looks the same there, mirrored as it was. Texts, not only stand-ins,
+// since two letters of other texts may have the same one. Accents take
+// their letter's direction, so they stay by it.
 bool showsAsDisplayed(const Analysed& a, const std::vector<LetterStep>& steps)
 {
     std::vector<int> letterAt;
@@ -184,7 +216,9 @@ bool showsAsDisplayed(const Analysed& a, const std::vector<LetterStep>& steps)
             continue;
         while (place < a.base.size() && !isLetter(a, int(place)))
             ++place;
-        if (std::size_t(letter) != place || shown[std::size_t(i)] != a.proxies[place])
+        const char16_t seen = shown[std::size_t(i)];
+        if (seen != a.proxies[place] ||
+            !looksAs(a, std::size_t(letter), seen != a.proxies[std::size_t(letter)], place))
             return false;
         ++place;
     }
@@ -215,23 +249,33 @@ std::vector<LetterStep> marked(const std::vector<LetterStep>& order, const UBiDi
 }
 
 // Drops every mark the order can do without, one at a time; a long line
-// keeps them all rather than being checked once per mark.
+// keeps them all rather than being checked once per mark. A mark kept while
+// a later one was still there may be needed no more once that one has gone
+// (a mark before a number and one inside it), so the marks are tried again
+// until none goes, within a bound on the checks for each line.
 void dropUnneededMarks(const Analysed& a, std::vector<LetterStep>& steps)
 {
     constexpr std::size_t MaxChecked = 1000;
     if (steps.size() > MaxChecked)
         return;
-    for (std::size_t i = 0; i < steps.size();) {
-        if (steps[i].letter >= 0) {
+    std::size_t checks = 0;
+    for (bool dropped = true; dropped && checks < 4 * MaxChecked;) {
+        dropped = false;
+        for (std::size_t i = 0; i < steps.size() && checks < 4 * MaxChecked;) {
+            if (steps[i].letter >= 0) {
+                ++i;
+                continue;
+            }
+            const LetterStep mark = steps[i];
+            steps.erase(steps.begin() + std::ptrdiff_t(i));
+            ++checks;
+            if (showsAsDisplayed(a, steps)) {
+                dropped = true;
+                continue;
+            }
+            steps.insert(steps.begin() + std::ptrdiff_t(i), mark);
             ++i;
-            continue;
         }
-        const LetterStep mark = steps[i];
-        steps.erase(steps.begin() + std::ptrdiff_t(i));
-        if (showsAsDisplayed(a, steps))
-            continue;
-        steps.insert(steps.begin() + std::ptrdiff_t(i), mark);
-        ++i;
     }
 }
 
@@ -327,13 +371,8 @@ QString ReadingOrder::apply(const QList<Unit>& line, const QList<Step>& steps)
     for (const Step& step : steps) {
         if (step.unit < 0) {
             text += QChar(step.mark);
-        } else if (!step.mirrored) {
-            text += line[step.unit].text;
         } else {
-            for (const char32_t point : line[step.unit].text.toUcs4()) {
-                const auto mirror = char32_t(u_charMirror(UChar32(point)));
-                text += QString::fromUcs4(&mirror, 1);
-            }
+            text += step.mirrored ? mirroredText(line[step.unit].text) : line[step.unit].text;
         }
     }
     return text;

@@ -2,6 +2,7 @@
 
 #include "readingorder.h"
 
+#include <algorithm>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 
@@ -50,6 +51,32 @@ std::u16string utf16Of(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
                           std::size_t(text.size()));
+}
+
+std::u16string mirroredText(const std::u16string& text)
+{
+    std::u16string mirrored;
+    for (const char32_t point : QStringView(text).toUcs4()) {
+        const auto mirror = char32_t(u_charMirror(UChar32(point)));
+        appendUcs4(mirrored, &mirror, 1);
+    }
+    return mirrored;
+}
+
+std::size_t commonPrefix(const std::u32string& a, const std::u32string& b)
+{
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+std::size_t commonSuffix(const std::u32string& a, const std::u32string& b)
+{
+    std::size_t n = 0;
+    while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n])
+        ++n;
+    return n;
 }
 
 QString normalized(const std::u16string& text)
@@ -161,6 +188,19 @@ void UnicodeText::prepareTables()
                 point < 0x10000 && char32_t(u_charMirror(UChar32(point))) != point;
         }
     }
+    for (const bool presumedOk : {false, true}) {
+        for (int code = 0; code < 256; ++code) {
+            int& mirror = m_mirrorCode[presumedOk][code];
+            mirror = -1;
+            if (!m_converters[code] || !m_mirrored[presumedOk][code])
+                continue;
+            const std::u16string text = mirroredText(m_out[presumedOk][code]);
+            for (int other = 0; other < 256 && mirror < 0; ++other) {
+                if (m_converters[other] == m_converters[code] && m_out[presumedOk][other] == text)
+                    mirror = other;
+            }
+        }
+    }
 }
 
 QString UnicodeText::unitText(uchar code, bool presumedOk) const
@@ -175,14 +215,7 @@ void UnicodeText::appendCode(uchar code, bool mirrored, Options options, Sink& s
         sink.result.presumed[code] = m_kinds[code] == Kind::Presumed;
     }
     const std::u16string& text = m_out[options.presumedOk][code];
-    if (!mirrored) {
-        sink.text += text;
-        return;
-    }
-    for (const char32_t point : QStringView(text).toUcs4()) {
-        const auto mirror = char32_t(u_charMirror(UChar32(point)));
-        appendUcs4(sink.text, &mirror, 1);
-    }
+    sink.text += mirrored ? mirroredText(text) : text;
 }
 
 // A run of codes of one map through its converter, or code by code where
@@ -198,30 +231,143 @@ void UnicodeText::appendRun(const UserMap& converter, const QByteArray& run, Opt
         appendCode(uchar(code), false, options, sink);
 }
 
+// A run with marks between its codes: the map converts it whole, as it
+// converts the text without them, and each mark goes where the text of the
+// codes before it ends. Where the codes between the marks convert alone to
+// the same text, that is where their texts meet; where a rule reaches across
+// a mark (a kaf takes its final form only with nothing after it), the mark
+// goes between what the codes before it and the codes after it give alone,
+// within what those have in common with the whole. A long run that needs
+// that search is converted piece by piece between its marks instead.
+void UnicodeText::appendMarkedRun(const UserMap& converter, const QByteArray& run,
+                                  const std::vector<std::pair<qsizetype, char16_t>>& marks,
+                                  Options options, Sink& sink) const
+{
+    constexpr qsizetype MaxSearched = qsizetype(1) << 20; // codes converted to place the marks
+    std::vector<qsizetype> bounds;                        // where the marks are, each once
+    for (const auto& mark : marks) {
+        if (bounds.empty() || bounds.back() != mark.first)
+            bounds.push_back(mark.first);
+    }
+    std::vector<std::optional<std::u32string>> pieces;
+    pieces.reserve(bounds.size() + 1);
+    qsizetype start = 0;
+    for (std::size_t i = 0; i <= bounds.size(); ++i) {
+        const qsizetype end = i < bounds.size() ? bounds[i] : run.size();
+        pieces.push_back(converter.convert(run.mid(start, end - start)));
+        start = end;
+    }
+
+    const std::optional<std::u32string> whole = converter.convert(run);
+    std::vector<std::size_t> ends; // in the whole text, for each bound
+    if (whole) {
+        std::u32string joined;
+        for (const auto& piece : pieces) {
+            if (!piece) {
+                joined.clear();
+                break;
+            }
+            joined += *piece;
+            ends.push_back(joined.size());
+        }
+        if (joined != *whole) {
+            ends.clear();
+            if (qsizetype(bounds.size()) * run.size() <= MaxSearched) {
+                for (const qsizetype bound : bounds) {
+                    const auto before = converter.convert(run.left(bound));
+                    const auto after = converter.convert(run.mid(bound));
+                    if (!before || !after) {
+                        ends.clear();
+                        break;
+                    }
+                    const std::size_t shared = commonPrefix(*before, *whole);
+                    const std::size_t rest = whole->size() - commonSuffix(*after, *whole);
+                    std::size_t end =
+                        std::clamp(before->size(), std::min(shared, rest), std::max(shared, rest));
+                    if (!ends.empty())
+                        end = std::max(end, ends.back());
+                    ends.push_back(end);
+                }
+            }
+        }
+    }
+
+    std::size_t mark = 0;
+    const auto appendMarks = [&](qsizetype bound) {
+        for (; mark < marks.size() && marks[mark].first == bound; ++mark)
+            sink.text += marks[mark].second;
+    };
+    if (!ends.empty()) {
+        std::size_t done = 0;
+        for (std::size_t i = 0; i < bounds.size(); ++i) {
+            appendUcs4(sink.text, whole->data() + done, ends[i] - done);
+            done = ends[i];
+            appendMarks(bounds[i]);
+        }
+        appendUcs4(sink.text, whole->data() + done, whole->size() - done);
+        return;
+    }
+    start = 0;
+    for (std::size_t i = 0; i <= bounds.size(); ++i) {
+        const qsizetype end = i < bounds.size() ? bounds[i] : run.size();
+        if (pieces[i]) {
+            appendUcs4(sink.text, pieces[i]->data(), pieces[i]->size());
+        } else {
+            for (qsizetype code = start; code < end; ++code)
+                appendCode(uchar(run.at(code)), false, options, sink);
+        }
+        appendMarks(end);
+        start = end;
+    }
+}
+
 // Runs of codes of one TECkit map go through it together, so its contextual
-// rules see their neighbours; the end of a run is the end of its text.
+// rules see their neighbours; the end of a run is the end of its text. A
+// bracket read mirrored goes through as the code of its mirror, and a run
+// goes on across the marks between its codes, so that the map sees the text
+// as it is read.
 void UnicodeText::appendItems(const std::vector<Item>& items, Options options, Sink& sink) const
 {
-    const auto converterOf = [this](const Item& item) -> const UserMap* {
-        return item.code < 0 || item.mirrored ? nullptr : m_converters[uchar(item.code)];
+    const auto& mirrorCode = m_mirrorCode[options.presumedOk];
+    // The code an item goes through its map as, and the map; none for a mark
+    // or for a code that goes out by itself.
+    const auto through = [&](const Item& item) -> std::pair<const UserMap*, int> {
+        const int code = item.code < 0   ? -1
+                         : item.mirrored ? mirrorCode[uchar(item.code)]
+                                         : item.code;
+        if (code < 0 || !m_converters[uchar(code)])
+            return {nullptr, -1};
+        return {m_converters[uchar(code)], code};
     };
-    std::size_t i = 0;
+    std::vector<std::pair<qsizetype, char16_t>> marks;
     QByteArray run;
-    while (i < items.size()) {
-        const Item& item = items[i];
-        const UserMap* converter = converterOf(item);
+    for (std::size_t i = 0; i < items.size();) {
+        const UserMap* const converter = through(items[i]).first;
         if (!converter) {
-            if (item.code < 0)
-                sink.text += item.mark;
+            if (items[i].code < 0)
+                sink.text += items[i].mark;
             else
-                appendCode(uchar(item.code), item.mirrored, options, sink);
+                appendCode(uchar(items[i].code), items[i].mirrored, options, sink);
             ++i;
             continue;
         }
         run.clear();
-        while (i < items.size() && converterOf(items[i]) == converter)
-            run.append(char(items[i++].code));
-        appendRun(*converter, run, options, sink);
+        marks.clear();
+        while (i < items.size()) {
+            std::size_t next = i;
+            while (next < items.size() && items[next].code < 0)
+                ++next;
+            if (next == items.size() || through(items[next]).first != converter)
+                break;
+            for (; i < next; ++i)
+                marks.emplace_back(run.size(), items[i].mark);
+            run.append(char(through(items[i]).second));
+            ++i;
+        }
+        if (marks.empty())
+            appendRun(*converter, run, options, sink);
+        else
+            appendMarkedRun(*converter, run, marks, options, sink);
     }
 }
 

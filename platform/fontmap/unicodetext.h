@@ -23,7 +23,9 @@
 //   counts as none unless presumed meanings are taken.
 // - A right-to-left phrase is put in reading order line by line
 //   (ReadingOrder) before it is converted, so the maps see the text in the
-//   order it is read.
+//   order it is read: a bracket read mirrored goes through its map as the
+//   code of its mirror, and a run goes on across the marks between its
+//   codes.
 // The result is in NFC.
 class UnicodeText {
 public:
@@ -66,6 +68,9 @@ private:
     void appendItems(const std::vector<Item>& items, Options options, Sink& sink) const;
     void appendRun(const UserMap& converter, const QByteArray& run, Options options,
                    Sink& sink) const;
+    void appendMarkedRun(const UserMap& converter, const QByteArray& run,
+                         const std::vector<std::pair<qsizetype, char16_t>>& marks, Options options,
+                         Sink& sink) const;
     void appendCode(uchar code, bool mirrored, Options options, Sink& sink) const;
 
     std::shared_ptr<const FontMap> m_map;
@@ -77,6 +82,10 @@ private:
     // mirrored there.
     std::array<std::array<bool, 256>, 2> m_readsRightToLeft{};
     std::array<std::array<bool, 256>, 2> m_mirrored{};
+    // For a mirrored code of a converter, the code of the same converter
+    // that stands for its mirror ('(' for ')'), -1 where there is none: read
+    // mirrored, the code goes through the map as that code.
+    std::array<std::array<int, 256>, 2> m_mirrorCode{};
     std::array<bool, 256> m_accent{}; // a glyph of no advance
     // The converter a code goes through, if any; what it gives alone, and
     // whether it is counted as having no meaning (presumed taken or not).

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,6 +59,44 @@ bool writeFile(const QString& path, const QByteArray& data)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
+bool isMark(QChar c)
+{
+    return c == u'\u200E' || c == u'\u200F';
+}
+
+QString withoutMarks(QString text)
+{
+    text.removeIf(isMark);
+    return text;
+}
+
+// The forms the maps choose by context as the codes' own: the final forms
+// of Hebrew letters and of sigma, the minus sign for a hyphen. The
+// bidirectional algorithm treats each pair alike.
+QString formsFolded(QString text)
+{
+    const std::pair<char16_t, char16_t> forms[] = {{u'\u05DA', u'\u05DB'}, {u'\u05DD', u'\u05DE'},
+                                                   {u'\u05DF', u'\u05E0'}, {u'\u05E3', u'\u05E4'},
+                                                   {u'\u05E5', u'\u05E6'}, {u'\u03C2', u'\u03C3'},
+                                                   {u'\u2212', u'-'}};
+    for (const auto& [form, own] : forms)
+        text.replace(QChar(form), QChar(own));
+    return text;
+}
+
+// The marks of a text that can each go with the forward algorithm still
+// showing the same, as "at 3 (U+200E)".
+QStringList droppableMarks(const QString& text)
+{
+    QStringList droppable;
+    const QString shown = ReadingOrder::displayed(text);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isMark(text.at(i)) && ReadingOrder::displayed(QString(text).remove(i, 1)) == shown)
+            droppable.append(u"at %1 (U+%2)"_s.arg(i).arg(text.at(i).unicode(), 4, 16));
+    }
+    return droppable;
+}
+
 const QString HebrewFixture = u"Orvalis Test Hebrew"_s;
 const QString LatinNames = u"Orvalis Test Latin Names"_s;
 const QString GreekFixture = u"Orvalis Test Greek"_s;
@@ -79,11 +118,18 @@ private Q_SLOTS:
     void convert();
     void rightToLeftShowsAsTheBoxDid_data();
     void rightToLeftShowsAsTheBoxDid();
+    void rightToLeftAgreesWithTECkit_data();
+    void rightToLeftAgreesWithTECkit();
+    void everyShortRightToLeftLineAgreesWithTECkit();
     void editsComeFirst();
     void longTextGoesThroughTheMap();
 
 private:
-    UnicodeText textFor(const QString& family, const QString& mapFixture = {});
+    UnicodeText textFor(const QString& family, const QString& mapFixture = {},
+                        const QByteArray& moreRules = {});
+    QByteArray readingCodes(const UnicodeText& converter, const QByteArray& line);
+    QString compiled(const QByteArray& source);
+    QString txtconv(const QString& table, const QByteArray& input);
 
     QTemporaryDir m_maps;
 };
@@ -98,12 +144,13 @@ void TestUnicodeText::initTestCase()
 }
 
 // A map folder of its own for each family used with a map.
-UnicodeText TestUnicodeText::textFor(const QString& family, const QString& mapFixture)
+UnicodeText TestUnicodeText::textFor(const QString& family, const QString& mapFixture,
+                                     const QByteArray& moreRules)
 {
     const QString folder = m_maps.filePath(family);
     QDir().mkpath(folder);
     if (!mapFixture.isEmpty())
-        writeFile(QDir(folder).filePath(family + u".map"_s), fixtureMap(mapFixture));
+        writeFile(QDir(folder).filePath(family + u".map"_s), fixtureMap(mapFixture) + moreRules);
     return UnicodeText(std::make_shared<const FontMap>(FontMap::build(family, folder)));
 }
 
@@ -266,6 +313,212 @@ void TestUnicodeText::rightToLeftShowsAsTheBoxDid()
              points(shown.normalized(QString::NormalizationForm_C)));
 }
 
+// More for hebrew.map, so that txtconv takes lines of both directions with
+// rules across them: a Latin F, a Greek sigma on B with its final form, and a
+// hyphen that is a minus sign before a digit.
+const QByteArray MoreRules =
+    "0x46 <> U+0046 ; F\n"
+    "0x42 <> U+03C3 ; B\n"
+    "0x42 / _ (0x20 | #) <> U+03C2\n"
+    "0x2D / _ (0x30 | 0x31 | 0x32 | 0x33 | 0x34 | 0x35 | 0x36 | 0x37 | 0x38 | 0x39) "
+    "<> U+2212\n"_ba;
+
+// The codes of a right-to-left line in reading order as our reading order
+// puts them, each mirrored bracket as the code of its mirror, the marks left
+// out: the text txtconv is given.
+QByteArray TestUnicodeText::readingCodes(const UnicodeText& converter, const QByteArray& line)
+{
+    QList<ReadingOrder::Unit> units;
+    for (const char c : line) {
+        const FontFace::Glyph& glyph = converter.map().glyph(uchar(c));
+        units.append({converter.unitText(uchar(c), false), glyph.index != 0 && glyph.zeroWidth});
+    }
+    QByteArray codes;
+    for (const ReadingOrder::Step& step : ReadingOrder::ofLine(units)) {
+        if (step.unit < 0)
+            continue;
+        uchar code = uchar(line.at(step.unit));
+        if (step.mirrored) {
+            const QString text = units.at(step.unit).text;
+            QString mirror;
+            for (const QChar c : text)
+                mirror += c.mirroredChar();
+            int found = 0;
+            while (found < 256 && converter.unitText(uchar(found), false) != mirror)
+                ++found;
+            if (found == 256) {
+                qWarning("no code stands for %s", qPrintable(mirror));
+                return {};
+            }
+            code = uchar(found);
+        }
+        codes += char(code);
+    }
+    return codes;
+}
+
+// A map source compiled by teckit_compile, as a table in the test's folder.
+QString TestUnicodeText::compiled(const QByteArray& source)
+{
+    const QString sourcePath = m_maps.filePath(u"reference.map"_s);
+    const QString table = m_maps.filePath(u"reference.tec"_s);
+    if (!writeFile(sourcePath, source))
+        return {};
+    QFile::remove(table);
+    if (QProcess::execute(QStringLiteral(ORVALIS_TECKIT_COMPILE), {sourcePath, u"-o"_s, table}) !=
+        0)
+        return {};
+    return table;
+}
+
+// What TECkit's own txtconv makes of the bytes with the table, in NFC; a
+// null string where it fails. Normalized here: txtconv's own -nfc crashes
+// now and then on a table with Greek in it.
+QString TestUnicodeText::txtconv(const QString& table, const QByteArray& input)
+{
+    const QString in = m_maps.filePath(u"txtconv.in"_s);
+    const QString out = m_maps.filePath(u"txtconv.out"_s);
+    QFile::remove(out);
+    if (!writeFile(in, input) ||
+        QProcess::execute(QStringLiteral(ORVALIS_TXTCONV),
+                          {u"-i"_s, in, u"-o"_s, out, u"-t"_s, table, u"-if"_s, u"bytes"_s,
+                           u"-of"_s, u"utf8"_s, u"-nobom"_s}) != 0)
+        return {};
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).normalized(QString::NormalizationForm_C);
+}
+
+// What is wrong with a converted right-to-left line, if anything: its
+// letters must be what txtconv gave for its reading order, the forward
+// algorithm must show it as the box did (each code's own text, whatever form
+// the map chose), and no mark may go with the line still shown the same.
+QStringList problemsOf(const UnicodeText& converter, const QByteArray& line, const QString& text,
+                       const QString& expectedLetters)
+{
+    QStringList problems;
+    const QString name = u'"' + QString::fromLatin1(line) + u"\": "_s;
+    if (expectedLetters.isNull() || expectedLetters.contains(QChar::ReplacementCharacter))
+        problems.append(name + u"txtconv failed or left a code unmapped"_s);
+    else if (withoutMarks(text) != expectedLetters)
+        problems.append(name + points(withoutMarks(text)) + u" where txtconv gives "_s +
+                        points(expectedLetters));
+    QString shown;
+    for (const char c : line)
+        shown += converter.unitText(uchar(c), false);
+    const QString nfcShown = formsFolded(shown).normalized(QString::NormalizationForm_C);
+    const QString nfcDisplayed =
+        formsFolded(ReadingOrder::displayed(text)).normalized(QString::NormalizationForm_C);
+    if (nfcDisplayed != nfcShown)
+        problems.append(name + points(text) + u" shows as "_s + points(nfcDisplayed));
+    const QStringList droppable = droppableMarks(text);
+    if (!droppable.isEmpty())
+        problems.append(name + points(text) + u" can do without its marks "_s +
+                        droppable.join(u", "_s));
+    return problems;
+}
+
+void TestUnicodeText::rightToLeftAgreesWithTECkit_data()
+{
+    // In display order, as the box holds them: the first code is the
+    // leftmost. hebrew.map's letters (k kaf, a alef, l lamed, b bet), points
+    // (` qamats, = dagesh), digits, brackets; F is a Latin letter, B a Greek
+    // sigma, and a hyphen before a digit a minus sign (MoreRules).
+    QTest::addColumn<QByteArray>("phrase");
+    QTest::newRow("a bracket read after a kaf") << "(k"_ba;
+    QTest::newRow("a kaf inside brackets") << "(k)"_ba;
+    QTest::newRow("a word in brackets ending in kaf") << "a (kla)"_ba;
+    QTest::newRow("a kaf before a bracket and a space") << "b (k"_ba;
+    QTest::newRow("a kaf with a point before a bracket") << "(k`"_ba;
+    QTest::newRow("a kaf at the end, a bracket before it") << "k("_ba;
+    QTest::newRow("a kaf before a space") << "a k"_ba;
+    QTest::newRow("a kaf before digits") << "12k"_ba;
+    QTest::newRow("a kaf before a number in brackets") << "(12)k"_ba;
+    QTest::newRow("a kaf before Latin") << "Fk"_ba;
+    QTest::newRow("a kaf before Latin in brackets") << "(F)k"_ba;
+    QTest::newRow("a kaf after a bracket, Latin on the left") << "F(k"_ba;
+    QTest::newRow("a decimal number before Latin") << "1.1 F"_ba;
+    QTest::newRow("a kaf before a decimal number and Latin") << "1.1 Fk"_ba;
+    QTest::newRow("a number after Latin text") << "b 12 FF a"_ba;
+    QTest::newRow("digits after Latin in brackets") << "(FF 12) k"_ba;
+    QTest::newRow("Latin and digits by a kaf") << "F1k"_ba;
+    QTest::newRow("a kaf between numbers") << "1k2"_ba;
+    QTest::newRow("brackets pairing across directions") << "(F k)"_ba;
+    QTest::newRow("a decimal number in brackets") << "k (3.5) a"_ba;
+    QTest::newRow("a kaf, a colon and digits") << "12 :k"_ba;
+    QTest::newRow("a sigma before a bracket") << "k (B) a"_ba;
+    QTest::newRow("a sigma before a space and digits") << "12 B k"_ba;
+    QTest::newRow("a minus sign before digits") << "a -12"_ba;
+    QTest::newRow("a minus sign, a mark and a digit") << "1-Fk"_ba;
+    QTest::newRow("a hyphen before Latin, a mark and a digit") << "1 -Fk"_ba;
+}
+
+// Right-to-left phrases through our converter, against txtconv with the same
+// map on the phrase's reading order, and against the forward algorithm.
+void TestUnicodeText::rightToLeftAgreesWithTECkit()
+{
+    QFETCH(QByteArray, phrase);
+    const UnicodeText converter = textFor(HebrewFixture, u"hebrew.map"_s, MoreRules);
+    const QString table = compiled(fixtureMap(u"hebrew.map"_s) + MoreRules);
+    QVERIFY(!table.isEmpty());
+    const QByteArray reading = readingCodes(converter, phrase);
+    QVERIFY(!reading.isEmpty());
+    const UnicodeText::Result result = converter.convert(phrase, {true, false});
+    QCOMPARE(result.unmeantCount(), 0u);
+    const QStringList problems =
+        problemsOf(converter, phrase, result.text, txtconv(table, reading));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
+}
+
+// Every line of up to four codes that holds a kaf, over kaf, alef, brackets,
+// a space, a digit, a full stop, a hyphen and sigma, against one txtconv run
+// over all their reading orders, a line each. For txtconv the lines are one
+// text, so the reference map takes a line feed as it takes the text's end.
+void TestUnicodeText::everyShortRightToLeftLineAgreesWithTECkit()
+{
+    const UnicodeText converter = textFor(HebrewFixture, u"hebrew.map"_s, MoreRules);
+    QByteArray source = fixtureMap(u"hebrew.map"_s) + MoreRules;
+    source.replace("| #)", "| # | 0x0A)");
+    QCOMPARE(source.count("| # | 0x0A)"), source.count('#'));
+    source += "0x0A <> U+000A\n";
+    const QString table = compiled(source);
+    QVERIFY(!table.isEmpty());
+
+    const QByteArray alphabet = "ka() 1.-B"_ba;
+    QList<QByteArray> lines;
+    for (int length = 1; length <= 4; ++length) {
+        qsizetype count = 1;
+        for (int i = 0; i < length; ++i)
+            count *= alphabet.size();
+        for (qsizetype n = 0; n < count; ++n) {
+            QByteArray line;
+            for (qsizetype rest = n, i = 0; i < length; ++i, rest /= alphabet.size())
+                line += alphabet.at(rest % alphabet.size());
+            if (line.contains('k'))
+                lines.append(line);
+        }
+    }
+    QByteArray readings;
+    for (const QByteArray& line : std::as_const(lines)) {
+        const QByteArray reading = readingCodes(converter, line);
+        QVERIFY2(!reading.isEmpty(), line.constData());
+        readings += reading + '\n';
+    }
+    const QStringList expected = txtconv(table, readings).split(u'\n');
+    QCOMPARE(expected.size(), lines.size() + 1);
+
+    QStringList problems;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString text = converter.convert(lines.at(i), {true, false}).text;
+        problems += problemsOf(converter, lines.at(i), text, expected.at(i));
+    }
+    for (const QString& problem : std::as_const(problems))
+        qWarning("%s", qPrintable(problem));
+    QVERIFY2(problems.isEmpty(),
+             qPrintable(u"%1 problems in %2 lines"_s.arg(problems.size()).arg(lines.size())));
+}
+
 // The editor's entries decide before the map, code by code, and the
 // contextual rules of each apply within its own runs.
 void TestUnicodeText::editsComeFirst()
@@ -295,5 +548,5 @@ void TestUnicodeText::longTextGoesThroughTheMap()
     QCOMPARE(text, u"\u03B1\u03B2\u03B3 "_s.repeated(100000));
 }
 
-QTEST_APPLESS_MAIN(TestUnicodeText)
+QTEST_GUILESS_MAIN(TestUnicodeText)
 #include "tst_unicodetext.moc"

@@ -1,7 +1,8 @@
 // A right-to-left line from display order into reading order: every unit is
 // read exactly once, each accent right after its letter, no control
-// character but the two marks, and the bidirectional algorithm in a
-// right-to-left paragraph shows the line exactly as it was displayed.
+// character but the two marks, the bidirectional algorithm in a
+// right-to-left paragraph shows the line exactly as it was displayed, and
+// not without any one of the marks.
 #include "fuzzcheck.h"
 #include "readingorder.h"
 
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -50,6 +53,30 @@ bool isOtherControl(char16_t u)
 {
     return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x061C ||
            u == 0x200E || u == 0x200F;
+}
+
+// Whether the forward algorithm puts every combining mark of a text in
+// reading order at the level of the character it sits on: one at another
+// level is drawn apart from its letter, even where the order of the
+// characters shown is the same.
+bool accentsKeepToTheirLetters(const QString& reading)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UBiDi* bidi = ubidi_open();
+    ubidi_setPara(bidi, reinterpret_cast<const UChar*>(reading.utf16()), int32_t(reading.size()),
+                  UBIDI_RTL, nullptr, &status);
+    const UBiDiLevel* levels = ubidi_getLevels(bidi, &status);
+    bool kept = U_SUCCESS(status) || reading.isEmpty();
+    qsizetype base = -1;
+    for (qsizetype i = 0; kept && i < reading.size(); ++i) {
+        const int8_t type = u_charType(reading.at(i).unicode());
+        if (type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK)
+            kept = base < 0 || levels[i] == levels[base];
+        else if (!isMark(reading.at(i).unicode()))
+            base = i;
+    }
+    ubidi_close(bidi);
+    return kept;
 }
 
 QString codePoints(const QString& text)
@@ -119,5 +146,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                      qPrintable(codePoints(shown)));
     }
     check(shown == displayed, "the forward algorithm shows the line as it was displayed");
+    check(accentsKeepToTheirLetters(reading), "each accent is at its letter's level");
+    // Lines this short are searched in full: every mark left is needed.
+    for (qsizetype i = 0; i < reading.size(); ++i) {
+        if (!isMark(reading.at(i).unicode()))
+            continue;
+        const QString without = QString(reading).remove(i, 1);
+        const bool needed =
+            ReadingOrder::displayed(without) != displayed || !accentsKeepToTheirLetters(without);
+        if (!needed)
+            std::fprintf(stderr, "displayed: %s\nreading:   %s\nmark at:   %d\n",
+                         qPrintable(codePoints(displayed)), qPrintable(codePoints(reading)),
+                         int(i));
+        check(needed, "no mark can go with the line shown the same");
+    }
     return 0;
 }
