@@ -682,9 +682,8 @@ void TestProfileFile::refusedWrite()
         QCOMPARE(result.readAll(), before);
     }
     if (QFileInfo(folder()).isDir()) {
-        const QStringList left =
-            QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                     QDir::System);
+        const QStringList left = QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                          QDir::Hidden | QDir::System);
         QCOMPARE(left, QStringList{FileName});
     }
 }
