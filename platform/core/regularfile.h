@@ -26,7 +26,8 @@ public:
     // Opens `file` (by its fileName()) read-only. Unless it is Opened, the
     // file stays closed and `error`, when given, says why in words for the
     // user: the system's text, or "it is a folder, not a file", or "it is not
-    // an ordinary file".
+    // an ordinary file". Opened, Qt knows the file by its descriptor alone:
+    // its fileName() is then empty.
     static Status open(QFile& file, QString* error = nullptr);
 
     // The whole file, or nothing with the reason (and its status, when asked).

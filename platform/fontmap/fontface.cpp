@@ -1,5 +1,7 @@
 #include "fontface.h"
 
+#include "regularfile.h"
+
 #include <QFile>
 
 #include <fontconfig/fontconfig.h>
@@ -123,11 +125,19 @@ FontFace FontFace::open(const QString& family)
     FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
     result.m_file = QFile::decodeName(reinterpret_cast<const char*>(file));
 
+    // FreeType would open the file itself, and hang on a named pipe put in
+    // its place since fontconfig's scan; it reads our mapping of it instead.
+    QFile fontFile(result.m_file);
+    if (RegularFile::open(fontFile) != RegularFile::Status::Opened || fontFile.size() <= 0)
+        return result;
+    const uchar* bytes = fontFile.map(0, fontFile.size());
+    if (!bytes)
+        return result;
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
         return result;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) {
+    if (FT_New_Memory_Face(library, bytes, FT_Long(fontFile.size()), index, &face) != 0) {
         FT_Done_FreeType(library);
         return result;
     }
