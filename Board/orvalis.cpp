@@ -343,6 +343,7 @@ void TOrvalis::applySettings(const StoredSettings& settings)
     fillFontBar();
     ui->RightToLeftCheckBox->setChecked(settings.rightToLeft);
     ui->Lower->setChecked(true);
+    m_unicodeExportAtStart = settings.unicodeExport;
     m_exportAsUnicode = settings.unicodeExport.exportAsUnicode;
     ui->ExportAsUnicode1->setChecked(m_exportAsUnicode);
     m_unicodeFontName = settings.unicodeExport.fontName;
@@ -867,7 +868,8 @@ void TOrvalis::SpeedButton7Click()
                       SettingsToSave{m_exportFont.name(), ui->ExportSizeComboBox->currentText(),
                                      m_wpFont.name(), m_wpFont.size(), m_screenFontSize,
                                      ui->RightToLeftCheckBox->isChecked()});
-        writeUnicodeExport(settings, UnicodeExportSettings{m_exportAsUnicode, m_unicodeFontName});
+        writeUnicodeExport(settings, m_unicodeExportAtStart,
+                           UnicodeExportSettings{m_exportAsUnicode, m_unicodeFontName});
         close();
     });
 }

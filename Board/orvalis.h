@@ -18,6 +18,7 @@
 #include "dialogfont.h"
 #include "keytable.h"
 #include "phraserules.h"
+#include "settings.h"
 
 #include <QMainWindow>
 
@@ -40,7 +41,6 @@ class QCheckBox;
 class QTimer;
 class TAboutBox;
 class TExtendForm;
-struct StoredSettings;
 
 class TOrvalis : public QMainWindow {
     Q_OBJECT
@@ -153,6 +153,8 @@ private:
     bool m_exportAsUnicode = false;
     // Empty: the default family for the export font's map.
     QString m_unicodeFontName;
+    // As start-up read them: Exit writes back only what differs.
+    UnicodeExportSettings m_unicodeExportAtStart;
     PhraseRules m_rules;
     DdeClientConv* DdeClientConv1;
     KeyRouter* m_keyRouter;

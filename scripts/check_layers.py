@@ -22,7 +22,7 @@ ALLOWED = {
     "About": {"platform/core", "platform/forms"},
     "Ext": {"platform/core", "platform/forms", "platform/fontmap"},
     "platform/forms": {"platform/core"},
-    "platform/help": set(),
+    "platform/help": {"platform/core"},
     "platform/fontmap": {"platform/core"},
     "platform/conversation": {"platform/core"},
     "platform/core": set(),

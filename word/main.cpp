@@ -64,8 +64,9 @@ std::variant<OfficeOptions, CommandLine::Answer> officeOptions(int argc, const c
                                      u"url"_s);
     const QCommandLineOption option(
         u"office-option"_s, u"One more option for an office that is started."_s, u"option"_s);
-    for (const QCommandLineOption& each : {office, profile, option})
-        commandLine.addOption(each);
+    commandLine.addOption(office);
+    commandLine.addOption(profile);
+    commandLine.addOption(option, CommandLine::Repeat::Allowed);
     if (auto answer = commandLine.read(CommandLine::arguments(argc, argv)))
         return *answer;
     OfficeOptions options;

@@ -1,6 +1,7 @@
 #include "officeconnection.h"
 
 #include "officestrings.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,10 +55,10 @@ QByteArray pipeSocketPath(const QString& pipe)
 // listening socket's Flags being __SO_ACCEPTCON.
 QByteArray listeningInode(const QByteArray& path)
 {
-    QFile table(u"/proc/net/unix"_s);
-    if (!table.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> table = RegularFile::read(u"/proc/net/unix"_s);
+    if (!table)
         return {};
-    for (const QByteArray& line : table.readAll().split('\n')) {
+    for (const QByteArray& line : table->split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() == 8 && fields.at(7) == path && fields.at(3) == "00010000")
             return fields.at(6);
@@ -91,11 +92,12 @@ pid_t socketOwner(const QByteArray& inode)
 // ("gen", "gtk3", ...).
 QStringList vclPlugins(pid_t office)
 {
-    QFile maps(u"/proc/"_s + QString::number(office) + u"/maps"_s);
-    if (!maps.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> maps =
+        RegularFile::read(u"/proc/"_s + QString::number(office) + u"/maps"_s);
+    if (!maps)
         return {};
     QStringList plugins;
-    for (const QByteArray& line : maps.readAll().split('\n')) {
+    for (const QByteArray& line : maps->split('\n')) {
         const qsizetype at = line.lastIndexOf("/libvclplug_");
         if (at < 0 || !line.endsWith("lo.so"))
             continue;

@@ -1,5 +1,7 @@
 #include "detachedprogram.h"
 
+#include "regularfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -27,10 +29,7 @@ QString findProgram(const QString& name)
 // parentheses, so the fields start after the last ')'.
 QList<QByteArray> statusFields(qint64 pid)
 {
-    QFile status(u"/proc/%1/stat"_s.arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = status.readAll();
+    const QByteArray line = RegularFile::read(u"/proc/%1/stat"_s.arg(pid)).value_or(QByteArray());
     const qsizetype nameEnd = line.lastIndexOf(')');
     if (nameEnd < 0)
         return {};

@@ -87,9 +87,11 @@ CommandLine::CommandLine(const QString& program, const QString& version, const Q
     addOption(m_versionOption);
 }
 
-void CommandLine::addOption(const QCommandLineOption& option)
+void CommandLine::addOption(const QCommandLineOption& option, Repeat repeat)
 {
     m_options += option;
+    if (repeat == Repeat::Once)
+        m_once += option;
     m_parser.addOption(option);
 }
 
@@ -110,6 +112,22 @@ std::optional<CommandLine::Answer> CommandLine::read(const QStringList& argument
         return error(m_parser.errorText());
     if (!m_parser.positionalArguments().isEmpty())
         return error(u"Unexpected argument '%1'."_s.arg(m_parser.positionalArguments().first()));
+    // optionNames() lists an option once for every time it was given, by
+    // the name it was given under (-h and --help are the same option).
+    const QStringList given = m_parser.optionNames();
+    for (const QCommandLineOption& option : std::as_const(m_once)) {
+        const QStringList names = option.names();
+        const auto times = std::count_if(given.begin(), given.end(), [&names](const QString& name) {
+            return names.contains(name);
+        });
+        if (times > 1) {
+            const QString& longest = *std::max_element(
+                names.begin(), names.end(),
+                [](const QString& a, const QString& b) { return a.size() < b.size(); });
+            return error(u"Option '%1%2' is given more than once."_s.arg(
+                longest.size() == 1 ? u"-"_s : u"--"_s, longest));
+        }
+    }
     if (m_parser.isSet(m_help))
         return Answer{0, helpText(), {}};
     if (m_parser.isSet(m_versionOption))

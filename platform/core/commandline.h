@@ -2,9 +2,11 @@
 
 // A program's own command line, read before Qt's application object is made,
 // so that --help and --version answer on standard output without a display
-// (or a session bus). An option or argument the program does not know ends
-// it with one line on standard error and exit status 2, as command-line
-// programs do; QCommandLineParser's own process() would exit with 1.
+// (or a session bus). An option or argument the program does not know, and
+// an option given twice that is not meant to be repeated, end it with one
+// line on standard error and exit status 2, as command-line programs do;
+// QCommandLineParser's own process() would exit with 1, and would let the
+// last of two values win without a word.
 //
 // A window program also takes Qt's own options (-platform NAME, -display
 // HOST:SCREEN, -session ID, -style=NAME, -reverse...): those are set aside
@@ -37,7 +39,11 @@ public:
     CommandLine(const QString& program, const QString& version, const QString& description,
                 QtOptions qtOptions);
 
-    void addOption(const QCommandLineOption& option);
+    // Whether an option may be given more than once (each value kept, in
+    // order) or only once.
+    enum class Repeat { Once, Allowed };
+
+    void addOption(const QCommandLineOption& option, Repeat repeat = Repeat::Once);
 
     // Reads the arguments, the program's path first. An answer means the
     // program does not start: it prints the answer (answer()) and exits.
@@ -67,6 +73,7 @@ private:
     QString m_description;
     QtOptions m_qtOptions;
     QList<QCommandLineOption> m_options;
+    QList<QCommandLineOption> m_once;
     QCommandLineOption m_help;
     QCommandLineOption m_versionOption;
     QCommandLineParser m_parser;

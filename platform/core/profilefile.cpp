@@ -2,6 +2,7 @@
 
 #include "failure.h"
 #include "numbers.h"
+#include "regularfile.h"
 
 #include <QByteArrayView>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -207,18 +209,15 @@ Location locate(const Document& document, const QString& section, const QString&
     return location;
 }
 
-// Nothing when the file exists but cannot be read; an empty text when it
-// does not exist.
+// Nothing when the file exists but cannot be read, or is no regular file (a
+// named pipe would hold the program up until someone writes to it); an empty
+// text when it does not exist.
 std::optional<QByteArray> readBytes(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    RegularFile::Status status = RegularFile::Status::Failed;
+    std::optional<QByteArray> bytes = RegularFile::read(path, nullptr, &status);
+    if (status == RegularFile::Status::Missing)
         return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
     return bytes;
 }
 
@@ -274,14 +273,22 @@ bool saveBytes(const QString& path, const QByteArray& bytes)
         return false;
     // QSaveFile writes a temporary file next to the target and renames it
     // over the target on commit; until then the target is untouched. It
-    // refuses a target that is a directory or not writable, and gives the new
-    // file the old one's permissions. Its commit ignores both a failing flush
-    // of its buffer and a failing sync, so both are done and checked here:
-    // otherwise a full disk would leave a cut file in the old one's place.
+    // refuses a target that is a directory or not writable. Its commit
+    // ignores both a failing flush of its buffer and a failing sync, so both
+    // are done and checked here: otherwise a full disk would leave a cut file
+    // in the old one's place.
+    struct stat old {};
+    const bool replacing = ::stat(QFile::encodeName(path).constData(), &old) == 0;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    // QSaveFile copies the old file's permissions as Qt sees them, where the
+    // user's bits are what the user may do: for root a read-only file would
+    // come back writable (0644), and set-id bits are lost. The mode goes over
+    // as it was.
+    const bool modeKept = !replacing || ::fchmod(file.handle(), old.st_mode & 07777) == 0;
+    if (!modeKept || file.write(bytes) != bytes.size() || !file.flush() ||
+        ::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return false;
     }

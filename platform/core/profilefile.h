@@ -11,8 +11,10 @@
 // keeps every other line, comment and blank line byte for byte, adds a missing
 // section at the end of the file and a missing key at the end of its section.
 // A write goes to a temporary file in the same folder which is flushed and
-// renamed over the old one: a crash or a full disk leaves the old file or the
-// complete new one, and a refused write leaves the file exactly as it was.
+// renamed over the old one, with the old one's mode: a crash or a full disk
+// leaves the old file or the complete new one, and a refused write leaves the
+// file exactly as it was. A file that is there but is no regular file (a
+// named pipe, a device) reads as a missing one and is never written.
 class ProfileFile {
 public:
     // A bare file name lives in profileDirectory(); a name with a directory is

@@ -45,14 +45,6 @@ UnicodeExportSettings readUnicodeExport(const ProfileFile& file)
     };
 }
 
-// No value holds a line break, since a value ends at one.
-bool hasUnicodeExport(const ProfileFile& file)
-{
-    const QString absent = u"\n"_s;
-    return file.readString(UnicodeExport, Export, absent) != absent ||
-           file.readString(UnicodeExport, Font, absent) != absent;
-}
-
 } // namespace
 
 StoredSettings readSettings(const ProfileFile& file)
@@ -80,10 +72,11 @@ void writeSettings(ProfileFile& file, const SettingsToSave& settings)
     file.writeBool(RightToLeft, Checked, settings.rightToLeft);
 }
 
-void writeUnicodeExport(ProfileFile& file, const UnicodeExportSettings& settings)
+void writeUnicodeExport(ProfileFile& file, const UnicodeExportSettings& atStart,
+                        const UnicodeExportSettings& now)
 {
-    if (!settings.exportAsUnicode && settings.fontName.isEmpty() && !hasUnicodeExport(file))
-        return;
-    file.writeBool(UnicodeExport, Export, settings.exportAsUnicode);
-    file.writeString(UnicodeExport, Font, settings.fontName);
+    if (now.exportAsUnicode != atStart.exportAsUnicode)
+        file.writeBool(UnicodeExport, Export, now.exportAsUnicode);
+    if (now.fontName != atStart.fontName)
+        file.writeString(UnicodeExport, Font, now.fontName);
 }

@@ -61,9 +61,12 @@ struct SettingsToSave {
 void writeSettings(ProfileFile& file, const SettingsToSave& settings);
 
 // Exit calls it after writeSettings: "UnicodeExport" Export ("1" or "0") and
-// Font, but only when the section is needed (Unicode export on, a Unicode
-// font chosen, or the section already in the file, so that turning it off is
-// kept); a user who never touches the choice keeps the six entries alone, as
-// before. A refused write throws Failure("Unable to write to kvt.ini") as the
-// six do; an entry written before it stays written.
-void writeUnicodeExport(ProfileFile& file, const UnicodeExportSettings& settings);
+// Font, each only when the user changed it in this run, that is when it
+// differs from what start-up read (`atStart`). A value the program reads
+// otherwise than it stands (Export= 2 is off, a font name with a quote or a
+// tab is the default one, a long one is cut) goes back as the file has it
+// unless the user changes it, and a user who never touches the choice keeps
+// the six entries alone. A refused write throws Failure("Unable to write to
+// kvt.ini") as the six do; an entry written before it stays written.
+void writeUnicodeExport(ProfileFile& file, const UnicodeExportSettings& atStart,
+                        const UnicodeExportSettings& now);

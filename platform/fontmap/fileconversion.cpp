@@ -1,5 +1,6 @@
 #include "fileconversion.h"
 
+#include "fontface.h"
 #include "fontmaps.h"
 #include "mapedits.h"
 
@@ -13,6 +14,63 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Controls (and line and paragraph separators) written out, so that a
+// message stays one line whatever a name or TECkit's text holds; with
+// `quotes`, double quotes and backslashes too, for a text between quotes.
+QString escaped(const QString& text, bool quotes)
+{
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (quotes && (c == u'"' || c == u'\\'))
+            out += u'\\' + QChar(c);
+        else if (c == u'\n')
+            out += u"\\n"_s;
+        else if (c == u'\t')
+            out += u"\\t"_s;
+        else if (c == u'\r')
+            out += u"\\r"_s;
+        else if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+                 category == QChar::Separator_Paragraph)
+            out += u"\\u{%1}"_s.arg(uint(c), 4, 16, QChar(u'0'));
+        else
+            out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+
+// A name the user gave (a family) between double quotes.
+QString quoted(const QString& name)
+{
+    return u'"' + escaped(name, true) + u'"';
+}
+
+// A file name (named after a family): as it is when nothing in it needs
+// writing out, quoted otherwise.
+QString fileName(const QString& name)
+{
+    const QString plain = escaped(name, true);
+    return plain == name ? name : u'"' + plain + u'"';
+}
+
+// TECkit gives a line per fault; the message takes them on one line.
+QString oneLine(const QString& message)
+{
+    QStringList lines = message.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = escaped(line, false);
+    return lines.join(u"; "_s);
+}
+
+// A map that is there but cannot be read says so, not that it does not
+// compile.
+QString whatIsWrong(const QString& error, const QString& failsToCompile)
+{
+    const QString unreadable = u"cannot be read: "_s;
+    return error.startsWith(unreadable) ? unreadable + oneLine(error.mid(unreadable.size()))
+                                        : failsToCompile + u": "_s + oneLine(error);
+}
 
 void say(std::FILE* messages, const QString& line)
 {
@@ -114,17 +172,22 @@ FileConversion::Status FileConversion::run(const Options& options, int in, int o
         return fail(u"--convert needs the name of a font family."_s);
     FontMaps maps(options.mapsFolder.isEmpty() ? FontMaps::defaultMapsFolder()
                                                : options.mapsFolder);
-    const std::shared_ptr<const FontMap> map = maps.forFamily(options.family);
-    if (!map->isFontFound())
-        return fail(u"the font family \"%1\" is not installed."_s.arg(options.family));
+    // The maps are named after the family as fontconfig spells it, whatever
+    // case the user typed it in.
+    const QString family = FontFace::installedFamily(options.family);
+    const std::shared_ptr<const FontMap> map = maps.forFamily(family);
+    if (family.isEmpty() || !map->isFontFound())
+        return fail(u"the font family %1 is not installed."_s.arg(quoted(options.family)));
     // A broken map would leave its codes to the font's names: a different
     // text from the one the user's map was written for.
     if (!map->editsError().isEmpty()) {
-        return fail(u"the map editor's entries %1 do not compile: %2"_s.arg(map->editsFile(),
-                                                                            map->editsError()));
+        return fail(u"the map editor's entries %1 %2"_s.arg(
+            fileName(map->editsFile()), whatIsWrong(map->editsError(), u"do not compile"_s)));
     }
-    if (!map->mapError().isEmpty())
-        return fail(u"the map %1 does not compile: %2"_s.arg(map->mapFile(), map->mapError()));
+    if (!map->mapError().isEmpty()) {
+        return fail(u"the map %1 %2"_s.arg(fileName(map->mapFile()),
+                                           whatIsWrong(map->mapError(), u"does not compile"_s)));
+    }
 
     const UnicodeText converter(map);
     Conversion conversion(converter, options.text, out);

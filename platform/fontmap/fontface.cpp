@@ -1,5 +1,7 @@
 #include "fontface.h"
 
+#include "regularfile.h"
+
 #include <QFile>
 
 #include <fontconfig/fontconfig.h>
@@ -8,6 +10,7 @@
 #include FT_FONT_FORMATS_H
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -30,15 +33,39 @@ struct FontSetDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
-bool hasFamily(FcPattern* pattern, const QByteArray& family)
+// The pattern's name for the family, one of its FC_FAMILY values, or
+// nothing when it is another family.
+std::optional<QString> familyIn(FcPattern* pattern, const QByteArray& family)
 {
     FcChar8* value = nullptr;
+    const QString wanted = QString::fromUtf8(family);
+    std::optional<QString> found;
     for (int k = 0; FcPatternGetString(pattern, FC_FAMILY, k, &value) == FcResultMatch; ++k) {
-        if (QString::fromUtf8(reinterpret_cast<const char*>(value))
-                .compare(QString::fromUtf8(family), Qt::CaseInsensitive) == 0)
-            return true;
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(value));
+        if (name == wanted)
+            return name;
+        if (!found && name.compare(wanted, Qt::CaseInsensitive) == 0)
+            found = name;
     }
-    return false;
+    return found;
+}
+
+bool hasFamily(FcPattern* pattern, const QByteArray& family)
+{
+    return familyIn(pattern, family).has_value();
+}
+
+// The font fontconfig matches for the family, as the program's drawing gets
+// it.
+Pattern matchFamily(const QByteArray& name)
+{
+    Pattern pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(name.constData()));
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult outcome = FcResultNoMatch;
+    return Pattern(FcFontMatch(nullptr, pattern.get(), &outcome));
 }
 
 bool knowsNoQtLanguage(FcPattern* pattern)
@@ -101,6 +128,17 @@ void readGlyph(FT_Face face, FontFace::Glyph& glyph)
 
 } // namespace
 
+QString FontFace::installedFamily(const QString& family)
+{
+    const QByteArray name = family.toUtf8();
+    if (name.isEmpty() || !FcInit())
+        return {};
+    const Pattern match = matchFamily(name);
+    if (!match)
+        return {};
+    return familyIn(match.get(), name).value_or(QString());
+}
+
 FontFace FontFace::open(const QString& family)
 {
     FontFace result;
@@ -108,13 +146,7 @@ FontFace FontFace::open(const QString& family)
     if (name.isEmpty() || !FcInit())
         return result;
 
-    Pattern pattern(FcPatternCreate());
-    FcPatternAddString(pattern.get(), FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(name.constData()));
-    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-    FcDefaultSubstitute(pattern.get());
-    FcResult outcome = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, pattern.get(), &outcome));
+    const Pattern match = matchFamily(name);
     FcChar8* file = nullptr;
     int index = 0;
     if (!match || !hasFamily(match.get(), name) ||
@@ -123,11 +155,19 @@ FontFace FontFace::open(const QString& family)
     FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
     result.m_file = QFile::decodeName(reinterpret_cast<const char*>(file));
 
+    // FreeType would open the file itself, and hang on a named pipe put in
+    // its place since fontconfig's scan; it reads our mapping of it instead.
+    QFile fontFile(result.m_file);
+    if (RegularFile::open(fontFile) != RegularFile::Status::Opened || fontFile.size() <= 0)
+        return result;
+    const uchar* bytes = fontFile.map(0, fontFile.size());
+    if (!bytes)
+        return result;
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
         return result;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, reinterpret_cast<const char*>(file), index, &face) != 0) {
+    if (FT_New_Memory_Face(library, bytes, FT_Long(fontFile.size()), index, &face) != 0) {
         FT_Done_FreeType(library);
         return result;
     }

@@ -30,6 +30,10 @@ public:
     // A family that fontconfig does not have (it then offers another font,
     // which is not taken) gives a face that was not found.
     static FontFace open(const QString& family);
+    // fontconfig's own spelling of the family, when the font it matches is
+    // that family told without regard to case ("orvalis test hebrew" gives
+    // "Orvalis Test Hebrew"); empty when no font of the family is installed.
+    static QString installedFamily(const QString& family);
     // A face of given glyphs with no file behind it.
     static FontFace fromGlyphs(const std::array<Glyph, 256>& glyphs);
 

@@ -50,6 +50,15 @@ bool isPrivateUse(const std::u32string& points)
 
 namespace {
 
+// Anything of the name in the folder, a symlink that leads nowhere (or to
+// itself) included: it is a map the user meant, and one that cannot be read
+// is said, never taken as no map.
+bool isThere(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
 bool isFileName(const QString& family)
 {
     return !family.isEmpty() && !family.contains(u'/') && family != u"."_s && family != u".."_s;
@@ -94,7 +103,7 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
     const QStringList paths = mapPaths(family, mapsFolder);
     for (qsizetype i = 1; i < paths.size(); ++i) {
         const QString& path = paths[i];
-        if (!QFileInfo::exists(path))
+        if (!isThere(path))
             continue;
         const UserMap::Result user = UserMap::readInChild(path);
         map.m_mapFile = user.fileName;
@@ -111,7 +120,7 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
     }
 
     // The editor's entries come before everything else.
-    if (!paths.isEmpty() && QFileInfo::exists(paths.front())) {
+    if (!paths.isEmpty() && isThere(paths.front())) {
         const UserMap::Result edits = UserMap::readInChild(paths.front());
         map.m_editsFile = edits.fileName;
         map.m_editsError = edits.error;

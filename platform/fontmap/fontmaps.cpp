@@ -12,11 +12,14 @@ namespace {
 
 // The file's modification time to the nanosecond, its size and its inode:
 // the map editor replaces its file (by a rename, so a new inode) twice in a
-// millisecond at times, with a file of the same size.
+// millisecond at times, with a file of the same size. A symlink that leads
+// nowhere is a map that cannot be read, not a missing one, so it has the
+// link's own stamp.
 QString stampOf(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &info) != 0 && ::lstat(name.constData(), &info) != 0)
         return u"-"_s;
     return u"%1.%2 %3 %4"_s.arg(qint64(info.st_mtim.tv_sec))
         .arg(qint64(info.st_mtim.tv_nsec))

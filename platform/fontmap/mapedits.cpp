@@ -1,6 +1,7 @@
 #include "mapedits.h"
 
 #include "meaningtext.h"
+#include "regularfile.h"
 #include "unicodenames.h"
 #include "usermap.h"
 
@@ -458,8 +459,8 @@ bool MapEdits::import(const QString& file, const QString& family, const QString&
     const QString other = source ? paths[2] : paths[1];
 
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(error, u"%1 cannot be read: %2"_s.arg(file, in.errorString()));
+    if (QString why; RegularFile::open(in, &why) != RegularFile::Status::Opened)
+        return fail(error, u"%1 cannot be read: %2"_s.arg(file, why));
     if (in.size() > MaxImportBytes)
         return fail(error, u"%1 is too large for a map (%2 bytes)"_s.arg(file).arg(in.size()));
     const QByteArray data = in.read(MaxImportBytes + 1);
@@ -485,10 +486,11 @@ bool MapEdits::import(const QString& file, const QString& family, const QString&
     // the other kind is moved aside only once the new map is in place (and
     // put back if that fails).
     if (QFileInfo::exists(target)) {
-        QFile old(target);
-        if (!old.open(QIODevice::ReadOnly))
-            return fail(error, u"%1 cannot be read: %2"_s.arg(target, old.errorString()));
-        if (!saveFile(target + u".old"_s, old.readAll(), error))
+        QString why;
+        const std::optional<QByteArray> old = RegularFile::read(target, &why);
+        if (!old)
+            return fail(error, u"%1 cannot be read: %2"_s.arg(target, why));
+        if (!saveFile(target + u".old"_s, *old, error))
             return false;
     }
     const bool otherExists = QFileInfo::exists(other);

@@ -1,8 +1,9 @@
 #include "usermap.h"
 
+#include "regularfile.h"
+
 #include <QDataStream>
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -102,15 +103,15 @@ UserMap::UserMap() = default;
 UserMap UserMap::load(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    const std::optional<QByteArray> data = RegularFile::read(path, &why);
+    if (!data) {
         UserMap map;
         map.m_fileName = name;
-        map.m_error = u"cannot be read: "_s + file.errorString();
+        map.m_error = u"cannot be read: "_s + why;
         return map;
     }
-    const QByteArray data = file.readAll();
-    return path.endsWith(u".map"_s) ? fromSource(data, name) : fromCompiled(data, name);
+    return path.endsWith(u".map"_s) ? fromSource(*data, name) : fromCompiled(*data, name);
 }
 
 std::optional<QByteArray> UserMap::compile(const QByteArray& source, QString* error)
@@ -391,13 +392,15 @@ bool readAnswer(int fd, QByteArray& data, const QDeadlineTimer& deadline)
 
 } // namespace
 
+// The file is read here, before the child is forked, so it must not block:
+// RegularFile takes nothing but a regular file.
 UserMap::Result UserMap::readInChild(const QString& path, int deadlineMs)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QFileInfo(path).fileName(), u"cannot be read: "_s + file.errorString(), {}, {}};
-    return readInChild(file.readAll(), path.endsWith(u".map"_s), QFileInfo(path).fileName(),
-                       deadlineMs);
+    QString why;
+    const std::optional<QByteArray> data = RegularFile::read(path, &why);
+    if (!data)
+        return {QFileInfo(path).fileName(), u"cannot be read: "_s + why, {}, {}};
+    return readInChild(*data, path.endsWith(u".map"_s), QFileInfo(path).fileName(), deadlineMs);
 }
 
 UserMap::Result UserMap::readInChild(const QByteArray& data, bool source, const QString& fileName,

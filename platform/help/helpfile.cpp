@@ -1,7 +1,8 @@
 #include "helpfile.h"
 
+#include "regularfile.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
@@ -139,19 +140,22 @@ std::optional<HelpFile> HelpFile::read(const QString& path, QString* error)
         u"it is larger than %1 MB, too large for a help file"_s.arg(MaxSize / (1024 * 1024));
     if (path.isEmpty())
         return failure(error, u"no help file was named"_s);
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failure(error, u"there is no such file"_s);
-    if (info.isDir())
-        return failure(error, u"it is a folder, not a file"_s);
-    // Pipes and devices could block the read or never end it.
-    if (!info.isFile())
-        return failure(error, u"it is not an ordinary file"_s);
-    if (info.size() > MaxSize)
-        return failure(error, tooLarge);
+    // Pipes and devices could block the open or never end the read.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(error, u"it cannot be read (%1)"_s.arg(file.errorString()));
+    QString why;
+    switch (RegularFile::open(file, &why)) {
+    case RegularFile::Status::Opened:
+        break;
+    case RegularFile::Status::Missing:
+        return failure(error, u"there is no such file"_s);
+    case RegularFile::Status::Folder:
+    case RegularFile::Status::NotRegular:
+        return failure(error, why);
+    case RegularFile::Status::Failed:
+        return failure(error, u"it cannot be read (%1)"_s.arg(why));
+    }
+    if (file.size() > MaxSize)
+        return failure(error, tooLarge);
     const QByteArray data = file.read(MaxSize + 1);
     if (file.error() != QFileDevice::NoError)
         return failure(error, u"it cannot be read (%1)"_s.arg(file.errorString()));

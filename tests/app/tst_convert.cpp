@@ -4,6 +4,7 @@
 // of the test's own.
 #include "fontmap.h"
 #include "mapedits.h"
+#include "namedpipe.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +92,8 @@ private Q_SLOTS:
     void init();
     void converts_data();
     void converts();
+    void familyInAnotherCase_data();
+    void familyInAnotherCase();
     void badInput_data();
     void badInput();
     void agreesWithTECkit_data();
@@ -240,6 +245,31 @@ void TestConvert::converts()
     QCOMPARE(QString::fromUtf8(run.out), output);
 }
 
+void TestConvert::familyInAnotherCase_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("as fontconfig spells it") << Hebrew;
+    QTest::newRow("in lower case") << u"orvalis test hebrew"_s;
+    QTest::newRow("in upper case") << u"ORVALIS TEST HEBREW"_s;
+    QTest::newRow("in mixed case") << u"oRVALIS tEST hEBREW"_s;
+}
+
+// The family as the user types it finds the font, and its map and the
+// editor's entries under fontconfig's own spelling of the family.
+void TestConvert::familyInAnotherCase()
+{
+    QFETCH(QString, typed);
+    QVERIFY(installMap(u"hebrew.map"_s, Hebrew + u".map"_s));
+    QString error;
+    QVERIFY2(
+        MapEdits::write(Hebrew, m_data->filePath(u"orvalis/maps"_s), {{'f', u"\u00a7"_s}}, &error),
+        qPrintable(error));
+    const Run run = convert({u"--convert"_s, typed}, "abf\n");
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(run.out), u"\u05d0\u05d1\u00a7\n"_s);
+}
+
 void TestConvert::badInput_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -274,6 +304,23 @@ void TestConvert::badInput_data()
     QTest::newRow("an argument besides the family")
         << QStringList{u"--convert"_s, Hebrew, u"in.txt"_s} << QString() << QString() << false
         << QByteArray("Unexpected argument 'in.txt'");
+    QTest::newRow("--convert given twice")
+        << QStringList{u"--convert"_s, Hebrew, u"--convert"_s, Symbols} << QString() << QString()
+        << false << QByteArray("Option '--convert' is given more than once");
+    // Quoted, with its controls written out, so that the message stays one line.
+    QTest::newRow("a family with a line break")
+        << QStringList{u"--convert"_s, u"No Such\nFont\t\"x\\"_s} << QString() << QString() << false
+        << QByteArray("the font family \"No Such\\nFont\\t\\\"x\\\\\" is not installed.");
+    QTest::newRow("a named pipe as the map")
+        << QStringList{u"--convert"_s, Hebrew} << u"<pipe>"_s << Hebrew + u".map"_s << false
+        << QByteArray("the map Orvalis Test Hebrew.map cannot be read: it is not an ordinary file");
+    QTest::newRow("a named pipe as the editor's entries")
+        << QStringList{u"--convert"_s, Hebrew} << u"<pipe>"_s << Hebrew + u".edits.map"_s << false
+        << QByteArray("the map editor's entries Orvalis Test Hebrew.edits.map cannot be read: "
+                      "it is not an ordinary file");
+    QTest::newRow("a dangling symlink as the map")
+        << QStringList{u"--convert"_s, Hebrew} << u"<dangling>"_s << Hebrew + u".tec"_s << false
+        << QByteArray("the map Orvalis Test Hebrew.tec cannot be read: No such file or directory");
     QTest::newRow("the output cannot be written")
         << QStringList{u"--convert"_s, Symbols} << QString() << QString() << true
         << QByteArray("cannot write the text: No space left on device");
@@ -288,9 +335,17 @@ void TestConvert::badInput()
     QFETCH(bool, fullDisk);
     QFETCH(QByteArray, mentions);
 
-    if (!map.isEmpty())
+    std::optional<NamedPipe> pipe;
+    const QString installed = m_data->filePath(u"orvalis/maps/"_s + installedAs);
+    if (map == u"<pipe>"_s)
+        QVERIFY(pipe.emplace(installed).isMade());
+    else if (map == u"<dangling>"_s)
+        QVERIFY(QFile::link(m_data->filePath(u"gone.tec"_s), installed));
+    else if (!map.isEmpty())
         QVERIFY(installMap(map, installedAs));
     const Run run = convert(arguments, "qwert\n", fullDisk ? u"/dev/full"_s : QString());
+    if (pipe)
+        QVERIFY2(!pipe->released(), "the program opened the named pipe as a file");
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(mentions), run.err.constData());
     QVERIFY(run.err.startsWith("orvalis: "));

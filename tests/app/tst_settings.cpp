@@ -352,19 +352,41 @@ void TestSettings::unicodeExportWritten_data()
     QTest::addColumn<QByteArray>("after");
     const QByteArray none = "<no file>";
     QTest::newRow("never used: the six alone") << none << false << QString() << SomeSettingsFile;
-    QTest::newRow("on: the section after the six")
-        << none << true << QString() << SomeSettingsFile + "[UnicodeExport]\nExport=1\nFont=\n";
-    QTest::newRow("a font chosen, export off")
+    QTest::newRow("on: the section after the six, with the choice alone")
+        << none << true << QString() << SomeSettingsFile + "[UnicodeExport]\nExport=1\n";
+    QTest::newRow("a font chosen, export untouched")
         << none << false << u"Noto Sans"_s
-        << SomeSettingsFile + "[UnicodeExport]\nExport=0\nFont=Noto Sans\n";
-    QTest::newRow("turned off: the section keeps it")
+        << SomeSettingsFile + "[UnicodeExport]\nFont=Noto Sans\n";
+    QTest::newRow("turned off: the section keeps it and the font")
         << SomeSettingsFile + "[UnicodeExport]\nExport=1\nFont=DejaVu Sans\n"
-        << false << QString() << SomeSettingsFile + "[UnicodeExport]\nExport=0\nFont=\n";
+        << false << u"DejaVu Sans"_s
+        << SomeSettingsFile + "[UnicodeExport]\nExport=0\nFont=DejaVu Sans\n";
     QTest::newRow("a section before the six stays where it is")
         << QByteArray("[UnicodeExport]\nFont=x\nOther=y\n") << true << u"DejaVu Sans"_s
         << "[UnicodeExport]\nFont=DejaVu Sans\nOther=y\nExport=1\n" + SomeSettingsFile;
+
+    // Values the program reads otherwise than they stand, kept as they are
+    // while the user leaves them (the program's values are what it read).
+    const auto untouched = [&](const char* name, const QByteArray& section, bool on,
+                               const QString& read) {
+        const QByteArray file = SomeSettingsFile + "[UnicodeExport]\n" + section;
+        QTest::newRow(name) << file << on << read << file;
+    };
+    untouched("2 is off and stays 2", "Export= 2\n", false, QString());
+    untouched("blanks around a 1 stay", "Export= 1 \n", true, QString());
+    untouched("a font with a double quote stays", "Export=1\nFont=De\"jaVu\n", true, QString());
+    untouched("a font with a tab stays", "Font=Deja\tVu\n", false, QString());
+    untouched("a font with a control character stays", "Font=Deja\x01Vu\n", false, QString());
+    untouched("a 300-character font stays whole", "Font=" + QByteArray(300, 'f') + "\n", false,
+              QString(31, u'f'));
+    QTest::newRow("the changed value alone is written")
+        << SomeSettingsFile + "[UnicodeExport]\nExport= 2\nFont=" + QByteArray(300, 'f') + "\n"
+        << true << QString(31, u'f')
+        << SomeSettingsFile + "[UnicodeExport]\nExport=1\nFont=" + QByteArray(300, 'f') + "\n";
 }
 
+// Exit writes what start-up read with the user's changes: here the file is
+// read first, as start-up does, and the row gives the values at Exit.
 void TestSettings::unicodeExportWritten()
 {
     QFETCH(QByteArray, before);
@@ -374,8 +396,9 @@ void TestSettings::unicodeExportWritten()
     if (before != "<no file>")
         putFile(before);
     ProfileFile file(SettingsFileName);
+    const UnicodeExportSettings atStart = readSettings(file).unicodeExport;
     writeSettings(file, someSettings());
-    writeUnicodeExport(file, UnicodeExportSettings{exportAsUnicode, font});
+    writeUnicodeExport(file, atStart, UnicodeExportSettings{exportAsUnicode, font});
     QCOMPARE(fileBytes(), after);
     const StoredSettings back = readSettings(file);
     QCOMPARE(back.unicodeExport.exportAsUnicode, exportAsUnicode);
@@ -392,7 +415,7 @@ void TestSettings::unicodeExportRefusedAfterTheSix()
     try {
         FileSizeLimit limit(rlim_t(SomeSettingsFile.size()));
         writeSettings(file, someSettings());
-        writeUnicodeExport(file, UnicodeExportSettings{true, QString()});
+        writeUnicodeExport(file, UnicodeExportSettings{}, UnicodeExportSettings{true, QString()});
     } catch (const Failure& failure) {
         thrown = true;
         QCOMPARE(failure.message(), u"Unable to write to kvt.ini"_s);

@@ -3,6 +3,8 @@
 // programs or hands have made. Every case runs the program's own start-up and
 // Exit in a process of its own (the exit harness, on a settings folder of the
 // test's own) and compares the file byte for byte afterwards.
+#include "namedpipe.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,7 +20,9 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -437,6 +441,9 @@ void TestSettingsFaults::refusedWrite_data()
     QTest::addColumn<int>("writtenBefore");
 
     QTest::newRow("kvt.ini is a folder") << u"folder"_s << 0;
+    // Read as no file (the defaults) and never opened as one: the window
+    // comes up at once.
+    QTest::newRow("kvt.ini is a named pipe") << u"pipe"_s << 0;
     QTest::newRow("read-only folder") << u"read-only"_s << 0;
     QTest::newRow("full disk") << u"full disk"_s << 0;
     QTest::newRow("file size limit at the first entry") << u"size limit"_s << 0;
@@ -465,8 +472,14 @@ void TestSettingsFaults::refusedWrite()
     QString result = path();
     QString listing;
 
+    std::optional<NamedPipe> pipe;
+    const bool noFile = how == u"folder" || how == u"pipe";
     if (how == u"folder") {
         QVERIFY(QDir(folder()).mkdir(u"kvt.ini"_s));
+        state = DefaultState;
+    } else if (how == u"pipe") {
+        pipe.emplace(path());
+        QVERIFY(pipe->isMade());
         state = DefaultState;
     } else {
         putFile(before);
@@ -505,9 +518,8 @@ void TestSettingsFaults::refusedWrite()
 
     QVERIFY(harness.start(program, arguments));
     QCOMPARE(harness.ask({u"state"_s}), state);
-    edit(harness, how == u"folder" ? Entries{"System", "12", "System", "12", "12", {}} : OldEntries,
-         how == u"folder" ? Entries{"Edited Export", "15", "Edited WP", "11", "13", "1"}
-                          : NewEntries);
+    edit(harness, noFile ? Entries{"System", "12", "System", "12", "12", {}} : OldEntries,
+         noFile ? Entries{"Edited Export", "15", "Edited WP", "11", "13", "1"} : NewEntries);
     if (QTest::currentTestFailed())
         return;
 
@@ -523,6 +535,14 @@ void TestSettingsFaults::refusedWrite()
     if (how == u"folder") {
         QVERIFY(QFileInfo(path()).isDir());
         QVERIFY(QDir(path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        return;
+    }
+    if (pipe) {
+        QVERIFY2(!pipe->released(), "the program opened the named pipe as a file");
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(path()).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(folderEntries(), expectedFolder);
         return;
     }
     QFile file(result);

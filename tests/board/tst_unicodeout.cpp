@@ -129,14 +129,22 @@ void TestUnicodeOut::exportChoiceKeptByExit_data()
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QByteArray>("after");
     QTest::newRow("never touched: the six entries alone") << SixEntries << false << 0 << SixEntries;
-    QTest::newRow("turned on: the section after the six")
-        << SixEntries << false << 1 << SixEntries + "[UnicodeExport]\nExport=1\nFont=\n";
+    QTest::newRow("turned on: the section after the six, with the choice alone")
+        << SixEntries << false << 1 << SixEntries + "[UnicodeExport]\nExport=1\n";
     QTest::newRow("read as on, shown checked, turned off")
         << SixEntries + "[UnicodeExport]\nExport=1\nFont=Noto Sans\n"
         << true << 1 << SixEntries + "[UnicodeExport]\nExport=0\nFont=Noto Sans\n";
-    QTest::newRow("a bad value reads as off")
-        << SixEntries + "[UnicodeExport]\nExport=on\n"
-        << false << 0 << SixEntries + "[UnicodeExport]\nExport=0\nFont=\n";
+    // What the user did not change goes back as the file had it, however the
+    // program read it.
+    const QByteArray odd = SixEntries + "[UnicodeExport]\nExport= 2\nFont=Deja\tVu \"Sans\"\n";
+    QTest::newRow("values that read as off and the default font, untouched")
+        << odd << false << 0 << odd;
+    QTest::newRow("turned on and off again: nothing changed") << odd << false << 2 << odd;
+    const QByteArray long300 =
+        SixEntries + "[UnicodeExport]\nExport=on\nFont=" + QByteArray(300, 'f') + "\n";
+    QTest::newRow("a 300-character font name, untouched") << long300 << false << 0 << long300;
+    QTest::newRow("turned on: the odd font stays")
+        << odd << false << 1 << SixEntries + "[UnicodeExport]\nExport=1\nFont=Deja\tVu \"Sans\"\n";
 }
 
 void TestUnicodeOut::exportChoiceKeptByExit()
@@ -177,7 +185,7 @@ void TestUnicodeOut::unicodeFontDialog()
     action(u"UnicodeFont1"_s)->trigger();
     QCOMPARE(started, (QStringList{u"DejaVu Sans"_s, u"DejaVu Sans"_s, u"Liberation Serif"_s}));
     action(u"Exit1"_s)->trigger();
-    QCOMPARE(settingsFile(), SixEntries + "[UnicodeExport]\nExport=0\nFont=Liberation Serif\n");
+    QCOMPARE(settingsFile(), SixEntries + "[UnicodeExport]\nFont=Liberation Serif\n");
 }
 
 // The editor is modal; what was changed in it (here, an entry written while

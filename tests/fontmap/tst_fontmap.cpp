@@ -4,6 +4,7 @@
 #include "adobeglyphlist.h"
 #include "fontmaps.h"
 #include "meaningtext.h"
+#include "namedpipe.h"
 #include "unicodenames.h"
 #include "usermap.h"
 
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Source = FontMap::Source;
@@ -95,6 +98,8 @@ private Q_SLOTS:
     void keptUntilAFileChanges_data();
     void keptUntilAFileChanges();
     void failedMapReportedOncePerChange();
+    void unreadableMapReportedOnce_data();
+    void unreadableMapReportedOnce();
     void mapsFolderFollowsXdgDataHome_data();
     void mapsFolderFollowsXdgDataHome();
 
@@ -462,6 +467,64 @@ void TestFontMap::failedMapReportedOncePerChange()
     QVERIFY(install(dir.path(), UrwSymbol, u"plain.map"_s, u".map"_s));
     QCOMPARE(maps.forFamily(UrwSymbol)->mapError(), QString());
     QCOMPARE(failed.size(), 2);
+}
+
+void TestFontMap::unreadableMapReportedOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("why");
+    for (const QString& suffix : {u".map"_s, u".edits.map"_s, u".tec"_s}) {
+        QTest::addRow("a named pipe as %s", qPrintable(suffix))
+            << u"pipe"_s << suffix << u"it is not an ordinary file"_s;
+        QTest::addRow("a dangling symlink as %s", qPrintable(suffix))
+            << u"dangling"_s << suffix << u"No such file or directory"_s;
+        QTest::addRow("a looping symlink as %s", qPrintable(suffix))
+            << u"loop"_s << suffix << u"Too many levels of symbolic links"_s;
+    }
+}
+
+// A map in the folder that cannot be read is a map that cannot be used,
+// said once (and never waited for: a named pipe is not opened as a file);
+// its codes keep the font's meanings, and once it is gone the map is built
+// again without it.
+void TestFontMap::unreadableMapReportedOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, suffix);
+    QFETCH(QString, why);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(UrwSymbol + suffix);
+    std::optional<NamedPipe> pipe;
+    if (kind == u"pipe"_s) {
+        pipe.emplace(path);
+        QVERIFY(pipe->isMade());
+    } else if (kind == u"dangling"_s) {
+        QVERIFY(QFile::link(dir.filePath(u"gone.map"_s), path));
+    } else {
+        QVERIFY(QFile::link(path, path));
+    }
+    FontMaps maps(dir.path());
+    QSignalSpy failed(&maps, &FontMaps::mapFailed);
+    const std::shared_ptr<const FontMap> first = maps.forFamily(UrwSymbol);
+    QCOMPARE(maps.forFamily(UrwSymbol), first);
+    if (pipe)
+        QVERIFY2(!pipe->released(), "the map's named pipe was opened as a file");
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0][0].toString(), UrwSymbol);
+    QCOMPARE(failed[0][1].toString(), UrwSymbol + suffix);
+    QCOMPARE(failed[0][2].toString(), u"cannot be read: "_s + why);
+    QCOMPARE(first->meaning(0x61).source, Source::GlyphNames);
+    QCOMPARE(first->meaning(0x61).text, chars({0x03B1}));
+
+    pipe.reset();
+    QVERIFY(QFile::remove(path));
+    const std::shared_ptr<const FontMap> second = maps.forFamily(UrwSymbol);
+    QVERIFY(second != first);
+    QCOMPARE(second->mapError(), QString());
+    QCOMPARE(second->editsError(), QString());
+    QCOMPARE(failed.size(), 1);
 }
 
 void TestFontMap::mapsFolderFollowsXdgDataHome_data()

@@ -8,6 +8,7 @@
 #include "fontmap.h"
 #include "fontmaps.h"
 #include "mapedits.h"
+#include "namedpipe.h"
 #include "unicodenames.h"
 #include "unicodetext.h"
 #include "usermap.h"
@@ -19,6 +20,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using Entries = MapEdits::Entries;
@@ -538,6 +541,8 @@ void TestMapEdits::refusedImportChangesNothing_data()
         << u"unicode.map"_s << QByteArray("EncodingName \"u\"\npass(Byte_Unicode)\n") << u"none"_s;
     QTest::newRow("a file that is no map")
         << u"notes.txt"_s << QByteArray("0x61 <> U+03B1") << u"no TECkit map"_s;
+    QTest::newRow("a named pipe") << u"pipe.map"_s << QByteArray("<pipe>")
+                                  << u"pipe.map cannot be read: it is not an ordinary file"_s;
 }
 
 void TestMapEdits::refusedImportChangesNothing()
@@ -555,9 +560,17 @@ void TestMapEdits::refusedImportChangesNothing()
     QVERIFY(MapEdits::write(LatinNames, maps, {{'q', u"Q"_s}}, &error));
     const QMap<QString, QByteArray> before = snapshot(maps);
     const QString file = work.filePath(name);
-    QVERIFY(writeFile(file, data));
+    std::optional<NamedPipe> pipe;
+    if (data == "<pipe>") {
+        pipe.emplace(file);
+        QVERIFY(pipe->isMade());
+    } else {
+        QVERIFY(writeFile(file, data));
+    }
 
     QVERIFY(!MapEdits::import(file, LatinNames, maps, &error));
+    if (pipe)
+        QVERIFY2(!pipe->released(), "the named pipe was opened as a file");
     QVERIFY2(error.contains(why), qPrintable(error));
     QCOMPARE(snapshot(maps), before);
     const FontMap map = FontMap::build(LatinNames, maps);

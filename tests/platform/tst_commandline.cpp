@@ -9,11 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-CommandLine programLine()
-{
-    return CommandLine(u"orvalis"_s, u"2.0"_s, u"An on-screen keyboard."_s,
-                       CommandLine::QtOptions::Gui);
-}
+const QCommandLineOption Convert(u"convert"_s, u"Converts a file."_s, u"FAMILY"_s);
+const QCommandLineOption RightToLeft(u"right-to-left"_s, u"Lines typed right to left."_s);
+
+// The program's line, with options of its own as app/main.cpp adds them.
+struct ProgramLine : CommandLine {
+    ProgramLine() : CommandLine(u"orvalis"_s, u"2.0"_s, u"An on-screen keyboard."_s, QtOptions::Gui)
+    {
+        addOption(Convert);
+        addOption(RightToLeft);
+    }
+};
 
 const QCommandLineOption Office(u"office"_s, u"The office program to start."_s, u"program"_s,
                                 u"soffice"_s);
@@ -24,7 +30,7 @@ struct CompanionLine : CommandLine {
     CompanionLine() : CommandLine(u"word"_s, u"2.0"_s, u"The companion."_s, QtOptions::None)
     {
         addOption(Office);
-        addOption(OfficeOption);
+        addOption(OfficeOption, Repeat::Allowed);
     }
 };
 
@@ -43,6 +49,7 @@ private Q_SLOTS:
     void helpListsEveryOption();
     void companionTakesItsOwnOptions_data();
     void companionTakesItsOwnOptions();
+    void companionOptionGivenTwice();
     void companionHasNoQtOptions();
     void argumentsKeepTheirBytes();
 };
@@ -66,7 +73,7 @@ void TestCommandLine::programAnswers()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, help);
-    CommandLine line = programLine();
+    ProgramLine line;
     const auto answer = line.read(QStringList{u"/usr/bin/orvalis"_s} + arguments);
     QVERIFY(answer);
     QCOMPARE(answer->exitCode, 0);
@@ -107,13 +114,25 @@ void TestCommandLine::programErrors_data()
         << QStringList{u"-platform"_s} << u"orvalis: Missing value after '-platform'."_s + tryHelp;
     QTest::newRow("a line break in an argument stays on one line")
         << QStringList{u"two\nlines"_s} << u"orvalis: Unexpected argument 'two?lines'."_s + tryHelp;
+    // Else the last value would win without a word.
+    const QString twice = u"orvalis: Option '--convert' is given more than once."_s + tryHelp;
+    QTest::newRow("an option with a value given twice")
+        << QStringList{u"--convert"_s, u"A"_s, u"--convert"_s, u"B"_s} << twice;
+    QTest::newRow("the same value twice")
+        << QStringList{u"--convert=A"_s, u"--right-to-left"_s, u"--convert"_s, u"A"_s} << twice;
+    QTest::newRow("a flag given twice")
+        << QStringList{u"--right-to-left"_s, u"--convert"_s, u"A"_s, u"--right-to-left"_s}
+        << u"orvalis: Option '--right-to-left' is given more than once."_s + tryHelp;
+    QTest::newRow("help by both its names")
+        << QStringList{u"-h"_s, u"--help"_s}
+        << u"orvalis: Option '--help' is given more than once."_s + tryHelp;
 }
 
 void TestCommandLine::programErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
-    CommandLine line = programLine();
+    ProgramLine line;
     const auto answer = line.read(QStringList{u"orvalis"_s} + arguments);
     QVERIFY(answer);
     QCOMPARE(answer->exitCode, 2);
@@ -149,7 +168,7 @@ void TestCommandLine::qtOptionsAreSetAside()
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, qt);
     QCOMPARE(CommandLine::qtOptionsIn(arguments), qt);
-    CommandLine line = programLine();
+    ProgramLine line;
     QVERIFY(!line.read(QStringList{u"orvalis"_s} + arguments));
 }
 
@@ -163,7 +182,7 @@ void TestCommandLine::helpListsEveryOption()
         QVERIFY2(help.contains(u"\n  "_s + syntax + u' '), qPrintable(syntax));
     QVERIFY(help.contains(u"One more option.\n"_s));
     QVERIFY(!help.contains(u"Qt's own options"_s));
-    QVERIFY(programLine().helpText().contains(u"Qt's own options"_s));
+    QVERIFY(ProgramLine().helpText().contains(u"Qt's own options"_s));
 }
 
 void TestCommandLine::companionTakesItsOwnOptions_data()
@@ -191,6 +210,18 @@ void TestCommandLine::companionTakesItsOwnOptions()
     QVERIFY(!line.read(QStringList{u"word"_s} + arguments));
     QCOMPARE(line.value(Office), office);
     QCOMPARE(line.values(OfficeOption), officeOptions);
+}
+
+// --office-option is the companion's one option that may come again.
+void TestCommandLine::companionOptionGivenTwice()
+{
+    CompanionLine line;
+    const auto answer = line.read(
+        {u"word"_s, u"--office"_s, u"a"_s, u"--office-option"_s, u"x"_s, u"--office=b"_s});
+    QVERIFY(answer);
+    QCOMPARE(answer->exitCode, 2);
+    QCOMPARE(answer->error,
+             u"word: Option '--office' is given more than once. Try 'word --help'."_s);
 }
 
 void TestCommandLine::companionHasNoQtOptions()

@@ -1,5 +1,6 @@
 #include "failure.h"
 #include "filesizelimit.h"
+#include "namedpipe.h"
 #include "numbers.h"
 #include "profilefile.h"
 
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +66,7 @@ private Q_SLOTS:
     void write();
     void writeIntegerAndBool();
     void writeCreatesTheFolder();
+    void writeKeepsPermissions_data();
     void writeKeepsPermissions();
     void refusedWrite_data();
     void refusedWrite();
@@ -396,12 +400,19 @@ void TestProfileFile::unreadableFileReadsAsEmpty_data()
     QTest::newRow("no folder") << u"no folder"_s;
     QTest::newRow("file is a directory") << u"directory"_s;
     QTest::newRow("file without read permission") << u"unreadable"_s;
+    QTest::newRow("file is a named pipe") << u"pipe"_s;
 }
 
 void TestProfileFile::unreadableFileReadsAsEmpty()
 {
     QFETCH(QString, how);
 
+    std::optional<NamedPipe> pipe;
+    if (how == u"pipe") {
+        QVERIFY(QDir().mkpath(folder()));
+        pipe.emplace(path());
+        QVERIFY(pipe->isMade());
+    }
     if (how == u"none")
         QVERIFY(QDir().mkpath(folder()));
     if (how == u"directory")
@@ -417,6 +428,8 @@ void TestProfileFile::unreadableFileReadsAsEmpty()
     QCOMPARE(file.readString(u"S"_s, u"K"_s, u"default"_s), u"default"_s);
     QCOMPARE(file.readInteger(u"S"_s, u"K"_s, 12), 12);
     QCOMPARE(file.readBool(u"S"_s, u"K"_s, true), true);
+    if (pipe)
+        QVERIFY2(!pipe->released(), "a read waited for a writer of the named pipe");
     // Reading never creates the file or its folder.
     if (how == u"none")
         QVERIFY(!QFileInfo::exists(path()));
@@ -561,18 +574,36 @@ void TestProfileFile::writeCreatesTheFolder()
     QCOMPARE(file.readAll(), QByteArray("[S]\nK=v\n"));
 }
 
+void TestProfileFile::writeKeepsPermissions_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("owner writes, group reads") << 0640u;
+    QTest::newRow("private") << 0600u;
+    QTest::newRow("group writes too") << 0664u;
+    QTest::newRow("set-group-id") << 02644u;
+    // Only root gets past the permissions to write it.
+    QTest::newRow("read-only, written by root") << 0444u;
+}
+
+// The new file that replaces the old one has the old one's mode, bit for bit.
 void TestProfileFile::writeKeepsPermissions()
 {
+    QFETCH(uint, mode);
+    if ((mode & 0200) == 0 && !runsAsRoot())
+        QSKIP("Only root writes a read-only file (refusedWrite has it for everyone else)");
     putFile(entry("old"));
-    const QFileDevice::Permissions permissions =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
-    QVERIFY(QFile::setPermissions(path(), permissions));
+    const QByteArray name = QFile::encodeName(path());
+    QCOMPARE(::chmod(name.constData(), mode_t(mode)), 0);
+    struct stat before {};
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    QCOMPARE(uint(before.st_mode & 07777), mode);
+
     ProfileFile(FileName).writeString(u"S"_s, u"K"_s, u"new"_s);
     QCOMPARE(fileBytes(), entry("new"));
-    // The "user" bits depend on who runs the test; owner, group and other do not.
-    const QFileDevice::Permissions userBits =
-        QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
-    QCOMPARE(QFileInfo(path()).permissions() & ~userBits, permissions);
+    struct stat after {};
+    QCOMPARE(::stat(name.constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino); // replaced, not written in place
+    QCOMPARE(QString::number(after.st_mode & 07777, 8), QString::number(mode, 8));
 }
 
 void TestProfileFile::refusedWrite_data()
@@ -584,6 +615,7 @@ void TestProfileFile::refusedWrite_data()
     QTest::newRow("read-only folder") << u"read-only folder"_s;
     QTest::newRow("read-only file") << u"read-only file"_s;
     QTest::newRow("file without read permission") << u"unreadable"_s;
+    QTest::newRow("kvt.ini is a named pipe") << u"pipe"_s;
 }
 
 void TestProfileFile::refusedWrite()
@@ -597,8 +629,13 @@ void TestProfileFile::refusedWrite()
 
     const QByteArray before = "; kept\n[S]\nK=old\n";
     QString watched = path();
+    std::optional<NamedPipe> pipe;
     if (how == u"directory") {
         QVERIFY(QDir().mkpath(path()));
+    } else if (how == u"pipe") {
+        QVERIFY(QDir().mkpath(folder()));
+        pipe.emplace(path());
+        QVERIFY(pipe->isMade());
     } else if (how == u"folder is a file") {
         watched = folder();
         QFile file(folder());
@@ -634,14 +671,19 @@ void TestProfileFile::refusedWrite()
     if (how == u"directory") {
         QVERIFY(QFileInfo(path()).isDir());
         QVERIFY(QDir(path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    } else if (pipe) {
+        QVERIFY2(!pipe->released(), "the write waited for a writer of the named pipe");
+        struct stat info {};
+        QCOMPARE(::lstat(QFile::encodeName(path()).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
     } else {
         QFile result(watched);
         QVERIFY(result.open(QIODevice::ReadOnly));
         QCOMPARE(result.readAll(), before);
     }
     if (QFileInfo(folder()).isDir()) {
-        const QStringList left =
-            QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const QStringList left = QDir(folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                          QDir::Hidden | QDir::System);
         QCOMPARE(left, QStringList{FileName});
     }
 }
