@@ -118,7 +118,7 @@ void TestUnicodeOut::fontsMenuItems()
                                  u"ChangeWPFont1 Change &WP Font"_s,
                                  u"ExtendedCharacterSet1 E&xtended Character Set"_s, u"-"_s,
                                  u"ExportAsUnicode1 Export as &Unicode"_s,
-                                 u"UnicodeFont1 &Unicode Font..."_s, u"EditMap1 Edit &Map..."_s}));
+                                 u"UnicodeFont1 Unicode &Font..."_s, u"EditMap1 Edit &Map..."_s}));
     QVERIFY(action(u"ExportAsUnicode1"_s)->isCheckable());
     QVERIFY(!action(u"ExportAsUnicode1"_s)->isChecked());
     QCOMPARE(action(u"CopyAsUnicode1"_s)->shortcut(), QKeySequence(u"Ctrl+Shift+C"_s));
