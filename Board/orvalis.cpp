@@ -9,6 +9,7 @@
 #include "designfonts.h"
 #include "errorbox.h"
 #include "extendform.h"
+#include "familydialog.h"
 #include "fontdialog.h"
 #include "fontmaps.h"
 #include "fontpages.h"
@@ -789,13 +790,13 @@ void TOrvalis::ExportAsUnicode1Click()
     m_exportAsUnicode = ui->ExportAsUnicode1->isChecked();
 }
 
-// Only the family is taken from the dialog: the export size box gives the
-// size, as for the export font.
+// Only the family is chosen: the export size box gives the size, as for the
+// export font. The name is kept as the settings file keeps a font's name.
 void TOrvalis::UnicodeFont1Click()
 {
-    DialogFont font(unicodeFontName(), m_exportFont.size());
-    if (FontDialog::execute(font, this))
-        m_unicodeFontName = font.name();
+    QString family = unicodeFontName();
+    if (FamilyDialog::execute(family, this))
+        m_unicodeFontName = family.left(DialogFont::MaxNameLength);
 }
 
 void TOrvalis::EditMap1Click()

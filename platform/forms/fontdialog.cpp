@@ -7,7 +7,9 @@
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,6 +60,31 @@ QComboBox* colorBox(const QColor& current, QWidget* parent)
     return box;
 }
 
+// Qt's chooser as a part of our dialog, no dialog of its own: Escape and
+// Return, and the Return that its lists take for OK, end our dialog and never
+// the chooser alone, which would leave ours open and empty.
+class EmbeddedChooser : public QFontDialog {
+public:
+    EmbeddedChooser(const QFont& font, QDialog* owner) : QFontDialog(font, owner), m_owner(owner)
+    {
+        setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+        setWindowFlags(Qt::Widget);
+        // Setting the window flags hides a widget until it is shown again.
+        // QWidget's own showing, not QDialog's: there is no dialog to start.
+        QWidget::setVisible(true);
+    }
+
+    void done(int result) override { m_owner->done(result); }
+
+protected:
+    // QDialog's handling would reject or accept the chooser: the keys are
+    // our dialog's.
+    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+
+private:
+    QDialog* m_owner;
+};
+
 QFont startFont(const DialogFont& font)
 {
     QFont start(font.name());
@@ -81,11 +108,12 @@ bool execute(DialogFont& font, QWidget* parent)
     dialog.setWindowTitle(QStringLiteral("Font"));
     // Qt's chooser without its own buttons, inside ours, so that the colour
     // can be chosen beside the effects.
-    auto* chooser = new QFontDialog(startFont(font), &dialog);
-    chooser->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    chooser->setWindowFlags(Qt::Widget);
+    auto* chooser = new EmbeddedChooser(startFont(font), &dialog);
     auto* colors = colorBox(font.color, &dialog);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    // Return anywhere is our OK: the chooser made its own hidden OK the
+    // default, which would leave Return to nothing.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 

@@ -1,5 +1,6 @@
 // The export and word processor fonts: the four boxes of the font bar, edited
-// as a user edits them, and the two font dialogs.
+// as a user edits them, and the font dialogs (the two fonts' and the Unicode
+// font's), through their test seam and for real, driven by keys.
 #include "dialogfont.h"
 #include "errorbox.h"
 #include "fontdialog.h"
@@ -7,15 +8,32 @@
 #include "mainwindow.h"
 #include "phrasebox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a user met in a real font dialog.
+struct DialogRun {
+    bool opened = false;      // a modal dialog came up and took the focus
+    bool shown = false;       // its chooser's lists were showing
+    bool closedByKey = false; // the last key closed it (else the test had to)
+    bool emptied = false;     // a list of it was hidden when the keys were done
+};
+
+} // namespace
 
 class TestFonts : public QObject {
     Q_OBJECT
@@ -32,6 +50,10 @@ private Q_SLOTS:
     void exportFontDialog();
     void wordProcessorFontDialog_data();
     void wordProcessorFontDialog();
+    void realDialogKeys_data();
+    void realDialogKeys();
+    void realDialogShowsItsChooser_data();
+    void realDialogShowsItsChooser();
 
 private:
     QComboBox* box(const char* name) const
@@ -41,6 +63,12 @@ private:
     PhraseBox* memo() const { return m_main->findChild<PhraseBox*>(u"OutputMemo1"_s); }
     // The user replaces the box's text in one step, by pasting over it.
     void paste(QComboBox* box, const QString& text);
+    // The family that the font command of the main window's action changes.
+    QString family(const QString& command) const;
+    // Opens the real dialog of the command as a user does (its shortcut, or
+    // the menu item), goes to the family box with Alt+F and types there,
+    // then presses the key.
+    DialogRun runRealDialog(const QString& command, const QString& typed, Qt::Key key);
 
     QTemporaryDir m_dir;
     std::unique_ptr<TOrvalis> m_main;
@@ -259,6 +287,144 @@ void TestFonts::wordProcessorFontDialog()
     QCOMPARE(box("WPSizeComboBox")->currentText(), ok ? u"11"_s : u"10"_s);
     QCOMPARE(m_main->wpFont().size(), ok ? qint16(11) : qint16(10));
     QCOMPARE(m_main->key(16)->font().family(), u"Liberation Sans"_s);
+}
+
+QString TestFonts::family(const QString& command) const
+{
+    if (command == u"ChangeExportFont1")
+        return m_main->exportFont().name();
+    if (command == u"ChangeWPFont1")
+        return m_main->wpFont().name();
+    return m_main->unicodeFontName();
+}
+
+DialogRun TestFonts::runRealDialog(const QString& command, const QString& typed, Qt::Key key)
+{
+    DialogRun run;
+    // The shortcuts work only in the active window. Headless, no window
+    // manager gives the main window the focus back when a dialog closes: do
+    // as one would.
+    m_main->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_main.get()))
+        return run;
+    // Stopped on return, should the command open nothing.
+    QTimer user;
+    user.setSingleShot(true);
+    connect(&user, &QTimer::timeout, this, [&] {
+        QDialog* dialog = nullptr;
+        run.opened = QTest::qWaitFor(
+            [&] {
+                dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                return dialog && dialog->isActiveWindow() && QApplication::focusWidget();
+            },
+            5000);
+        if (!dialog)
+            return;
+        const QList<QListView*> lists = dialog->findChildren<QListView*>();
+        run.shown = QTest::qWaitFor(
+            [&] {
+                return !lists.isEmpty() &&
+                       std::all_of(lists.begin(), lists.end(),
+                                   [](const QListView* list) { return list->isVisible(); });
+            },
+            5000);
+        if (!typed.isEmpty()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+        }
+        QTest::keyClick(QApplication::focusWidget(), key);
+        run.closedByKey = !dialog->isVisible();
+        run.emptied = std::any_of(lists.begin(), lists.end(), [&](const QListView* list) {
+            return !list->isVisibleTo(dialog);
+        });
+        // Never leave the test waiting on a dialog that the keys failed to close.
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    user.start(0);
+    QAction* action = m_main->findChild<QAction*>(command);
+    if (!action)
+        return run;
+    if (action->shortcut().isEmpty()) {
+        action->trigger();
+    } else {
+        const QKeyCombination shortcut = action->shortcut()[0];
+        QTest::keyClick(memo(), shortcut.key(), shortcut.keyboardModifiers());
+    }
+    return run;
+}
+
+void TestFonts::realDialogKeys_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("ok");
+    const struct {
+        const char* name;
+        QString command;
+        QString typed;
+    } dialogs[] = {
+        {"Change Export Font", u"ChangeExportFont1"_s, u"Liberation Serif"_s},
+        {"Change WP Font", u"ChangeWPFont1"_s, u"Liberation Mono"_s},
+        {"Unicode Font", u"UnicodeFont1"_s, u"Liberation Mono"_s},
+    };
+    for (const auto& dialog : dialogs) {
+        QTest::addRow("%s: Escape after typing cancels", dialog.name)
+            << dialog.command << dialog.typed << int(Qt::Key_Escape) << false;
+        QTest::addRow("%s: Return in the family box is OK", dialog.name)
+            << dialog.command << dialog.typed << int(Qt::Key_Return) << true;
+    }
+}
+
+// Escape and Return end our dialog, whichever of its parts has the focus,
+// and never a part of it alone. The commands carry on either way: Change
+// Export Font puts the size the dialog started at (the key face size) into
+// the export size box, after Cancel too.
+void TestFonts::realDialogKeys()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(bool, ok);
+    const QString before = family(command);
+    QVERIFY(before != typed);
+    const DialogRun run = runRealDialog(command, typed, Qt::Key(key));
+    QVERIFY(run.opened);
+    QVERIFY(run.shown);
+    QVERIFY2(run.closedByKey, "the key left the dialog open");
+    QVERIFY2(!run.emptied, "the key hid the chooser inside the dialog");
+    QCOMPARE(family(command), ok ? typed : before);
+    if (command == u"ChangeExportFont1") {
+        QCOMPARE(box("ExportFontComboBox")->currentText(), family(command));
+        QCOMPARE(box("ExportSizeComboBox")->currentText(),
+                 QString::number(m_main->screenFontSize()));
+        QCOMPARE(m_main->key(16)->font().family(), family(command));
+    } else if (command == u"ChangeWPFont1") {
+        QCOMPARE(box("WPFontComboBox")->currentText(), family(command));
+        QCOMPARE(box("WPSizeComboBox")->currentText(), u"10"_s);
+    }
+}
+
+void TestFonts::realDialogShowsItsChooser_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Change Export Font") << u"ChangeExportFont1"_s;
+    QTest::newRow("Change WP Font") << u"ChangeWPFont1"_s;
+    QTest::newRow("Unicode Font") << u"UnicodeFont1"_s;
+}
+
+// Every opening shows the chooser: none comes up empty.
+void TestFonts::realDialogShowsItsChooser()
+{
+    QFETCH(QString, command);
+    int shown = 0;
+    for (int opening = 0; opening < 50; ++opening) {
+        const DialogRun run = runRealDialog(command, QString(), Qt::Key_Escape);
+        QVERIFY2(run.opened, qPrintable(u"opening %1"_s.arg(opening + 1)));
+        shown += run.shown ? 1 : 0;
+    }
+    QCOMPARE(shown, 50);
 }
 
 QTEST_MAIN(TestFonts)

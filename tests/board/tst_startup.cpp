@@ -10,10 +10,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void formActivateRunsOncePerRun();
     void menuShortcutsWinOverThePhraseBox();
     void f1DoesNothing();
+    void everyMenuItemHasALetterOfItsOwn();
 
 private:
     QString settingsPath() const { return m_dir->filePath(u"orvalis/kvt.ini"_s); }
@@ -347,6 +350,62 @@ void TestStartup::f1DoesNothing()
     QVERIFY(QApplication::activePopupWidget() == nullptr);
     QVERIFY(memo->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), memo);
+}
+
+// In a menu, the underlined letter chooses an item only when no other item
+// of that menu has it; a letter two items share only moves the highlight
+// between them. Every menu of the window: the menu bar, its menus and the
+// phrase box's context menu.
+void TestStartup::everyMenuItemHasALetterOfItsOwn()
+{
+    start();
+    // The items' captions, menu by menu (the context menu's items go with it).
+    QList<std::pair<QString, QStringList>> menus;
+    const auto captions = [](const QList<QAction*>& items) {
+        QStringList texts;
+        for (const QAction* item : items) {
+            if (!item->isSeparator())
+                texts.append(item->text());
+        }
+        return texts;
+    };
+    auto* bar = child<QMenuBar>("MainMenu1");
+    menus.append({u"the menu bar"_s, captions(bar->actions())});
+    for (const QAction* item : bar->actions()) {
+        if (item->menu())
+            menus.append({item->menu()->title(), captions(item->menu()->actions())});
+    }
+    auto* memo = child<PhraseBox>("OutputMemo1");
+    memo->setSelText("qw");
+    memo->selectAll();
+    QTimer user;
+    user.setSingleShot(true);
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menus.append({u"the phrase box's context menu"_s, captions(menu->actions())});
+            menu->close();
+        }
+    });
+    user.start(0);
+    const QPoint at = memo->viewport()->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, memo->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(memo->viewport(), &event);
+    QCOMPARE(menus.size(), 4);
+
+    QStringList shared;
+    for (const auto& [menu, texts] : menus) {
+        QMap<QString, QStringList> byLetter;
+        for (const QString& text : texts) {
+            const QKeySequence letter = QKeySequence::mnemonic(text);
+            if (!letter.isEmpty())
+                byLetter[letter.toString()].append(text);
+        }
+        for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it) {
+            if (it->size() > 1)
+                shared.append(menu + u", "_s + it.key() + u": "_s + it->join(u" | "_s));
+        }
+    }
+    QVERIFY2(shared.isEmpty(), qPrintable(shared.join(u"; "_s)));
 }
 
 QTEST_MAIN(TestStartup)

@@ -3,8 +3,7 @@
 // map editor) and Copy as Unicode from the phrase box's context menu and
 // from Ctrl+Shift+C. The fonts are the system's and the fixtures (the font
 // map tests' fontconfig file); nothing here talks to a word processor.
-#include "dialogfont.h"
-#include "fontdialog.h"
+#include "familydialog.h"
 #include "fontmaps.h"
 #include "keybutton.h"
 #include "keytable.h"
@@ -18,6 +17,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void exportChoiceKeptByExit_data();
     void exportChoiceKeptByExit();
     void unicodeFontDialog();
+    void unicodeFontDialogOffersFamiliesOnly();
     void editMapOpensTheEditor();
     void copyAsUnicode_data();
     void copyAsUnicode();
@@ -89,7 +91,7 @@ void TestUnicodeOut::init()
 void TestUnicodeOut::cleanup()
 {
     m_program.reset();
-    FontDialog::setHandler({});
+    FamilyDialog::setHandler({});
 }
 
 void TestUnicodeOut::start(const QByteArray& settings)
@@ -116,7 +118,7 @@ void TestUnicodeOut::fontsMenuItems()
                                  u"ChangeWPFont1 Change &WP Font"_s,
                                  u"ExtendedCharacterSet1 E&xtended Character Set"_s, u"-"_s,
                                  u"ExportAsUnicode1 Export as &Unicode"_s,
-                                 u"UnicodeFont1 &Unicode Font..."_s, u"EditMap1 Edit &Map..."_s}));
+                                 u"UnicodeFont1 Unicode &Font..."_s, u"EditMap1 Edit &Map..."_s}));
     QVERIFY(action(u"ExportAsUnicode1"_s)->isCheckable());
     QVERIFY(!action(u"ExportAsUnicode1"_s)->isChecked());
     QCOMPARE(action(u"CopyAsUnicode1"_s)->shortcut(), QKeySequence(u"Ctrl+Shift+C"_s));
@@ -171,10 +173,9 @@ void TestUnicodeOut::unicodeFontDialog()
     start(SixEntries);
     QStringList started;
     bool ok = false;
-    FontDialog::setHandler([&](DialogFont& font) {
-        started.append(font.name());
-        font.setName(u"Liberation Serif"_s);
-        font.setSize(30);
+    FamilyDialog::setHandler([&](QString& family) {
+        started.append(family);
+        family = u"Liberation Serif"_s;
         return ok;
     });
     action(u"UnicodeFont1"_s)->trigger();
@@ -186,6 +187,54 @@ void TestUnicodeOut::unicodeFontDialog()
     QCOMPARE(started, (QStringList{u"DejaVu Sans"_s, u"DejaVu Sans"_s, u"Liberation Serif"_s}));
     action(u"Exit1"_s)->trigger();
     QCOMPARE(settingsFile(), SixEntries + "[UnicodeExport]\nFont=Liberation Serif\n");
+}
+
+// The real dialog offers only what is taken, the family: one list, each
+// family in it once (Standard Symbols PS comes from two foundries here, and
+// Qt names each), with no face, size, colour or effect beside it.
+void TestUnicodeOut::unicodeFontDialogOffersFamiliesOnly()
+{
+    start(SixEntries);
+    QStringList raw;
+    for (const QString& family : QFontDatabase::families()) {
+        if (family.startsWith(u"Standard Symbols PS"))
+            raw.append(family);
+    }
+    QVERIFY2(raw.size() > 1, qPrintable(raw.join(u", "_s))); // the fault needs two foundries
+    bool opened = false;
+    QList<QStringList> lists;
+    QStringList others;
+    QTimer user;
+    user.setSingleShot(true);
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        opened = dialog != nullptr;
+        if (!dialog)
+            return;
+        for (const QListView* view : dialog->findChildren<QListView*>()) {
+            QStringList rows;
+            for (int row = 0; row < view->model()->rowCount(); ++row)
+                rows.append(view->model()->index(row, 0).data().toString());
+            lists.append(rows);
+        }
+        for (const char* kind : {"QComboBox", "QCheckBox", "QSpinBox", "QFontDialog"}) {
+            for (const QObject* child : dialog->findChildren<QObject*>()) {
+                if (child->inherits(kind))
+                    others.append(QString::fromLatin1(kind));
+            }
+        }
+        dialog->reject();
+    });
+    user.start(0);
+    action(u"UnicodeFont1"_s)->trigger();
+    QVERIFY(opened);
+    QVERIFY(!lists.isEmpty());
+    for (const QString& family : lists[0])
+        QVERIFY2(!family.contains(u" ["_s), qPrintable(family));
+    QCOMPARE(lists[0].count(u"Standard Symbols PS"_s), 1);
+    QCOMPARE(lists[0].count(u"DejaVu Sans"_s), 1);
+    QCOMPARE(lists.size(), 1);
+    QCOMPARE(others, QStringList());
 }
 
 // The editor is modal; what was changed in it (here, an entry written while

@@ -3,8 +3,11 @@
 #include "fontdialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 
@@ -14,6 +17,8 @@ class TestFontDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void realDialogOpensAtTheFont();
+    void keysEndOurDialog_data();
+    void keysEndOurDialog();
 };
 
 // The real chooser starts at the font's face and size; OK without a change
@@ -48,6 +53,69 @@ void TestFontDialog::realDialogOpensAtTheFont()
     font.setSize(0);
     QVERIFY(!FontDialog::execute(font, nullptr));
     QCOMPARE(font.size(), qint16(0));
+}
+
+void TestFontDialog::keysEndOurDialog_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("ok");
+    for (const char* part : {"family list", "style list", "size list", "size box", "colour box"}) {
+        QTest::addRow("Return in the %s is OK", part)
+            << QString::fromLatin1(part) << int(Qt::Key_Return) << true;
+        QTest::addRow("Escape in the %s is Cancel", part)
+            << QString::fromLatin1(part) << int(Qt::Key_Escape) << false;
+    }
+}
+
+// Wherever the focus is, Return and Escape end our dialog as OK and Cancel,
+// and the chooser inside it is never hidden on its own.
+void TestFontDialog::keysEndOurDialog()
+{
+    QFETCH(QString, part);
+    QFETCH(int, key);
+    QFETCH(bool, ok);
+    bool focused = false;
+    bool closed = false;
+    bool chooserHidden = false;
+    QTimer user;
+    user.setSingleShot(true);
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* chooser = dialog->findChild<QFontDialog*>();
+        QWidget* target = nullptr;
+        if (chooser) {
+            const QList<QListView*> lists = chooser->findChildren<QListView*>();
+            const QStringList order = {u"family list"_s, u"style list"_s, u"size list"_s};
+            if (order.contains(part) && lists.size() == 3)
+                target = lists[order.indexOf(part)];
+            for (QLineEdit* edit : chooser->findChildren<QLineEdit*>()) {
+                if (part == u"size box" && !edit->isReadOnly())
+                    target = edit;
+            }
+        }
+        if (part == u"colour box")
+            target = dialog->findChild<QComboBox*>();
+        if (target && QTest::qWaitForWindowActive(dialog)) {
+            target->setFocus();
+            focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == target; }, 5000);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        closed = !dialog->isVisible();
+        chooserHidden = chooser && chooser->isHidden();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    user.start(0);
+    DialogFont font(u"Liberation Serif"_s, 14);
+    QCOMPARE(FontDialog::execute(font, nullptr), ok);
+    QVERIFY(focused);
+    QVERIFY2(closed, "the key left the dialog open");
+    QVERIFY2(!chooserHidden, "the key hid the chooser");
+    QCOMPARE(font.name(), u"Liberation Serif"_s);
+    QCOMPARE(font.size(), qint16(14));
 }
 
 QTEST_MAIN(TestFontDialog)
