@@ -151,10 +151,11 @@ void WordServer::Execute(qulonglong conversation, const QByteArray& data)
         sendErrorReply(NotProcessed, u"Not carried out"_s);
         return;
     }
-    attachPoke(conversation, *commands);
+    const qsizetype pokeBytes = attachPoke(conversation, *commands);
     setDelayedReply(true);
     const quint64 ticket = m_nextTicket++;
-    m_waiting.insert(ticket, message());
+    m_waiting.insert(ticket, Waiting{message(), pokeBytes});
+    m_queuedPokeBytes += pokeBytes;
     m_runner.run(ticket, std::move(*commands));
 }
 
@@ -169,7 +170,8 @@ void WordServer::Poke(qulonglong conversation, const QString& item, const QStrin
     }
     dropPoke(conversation);
     std::optional<QString> text;
-    if (data.size() <= MaxPokeBytes && m_keptPokeBytes + data.size() <= MaxKeptPokeBytes)
+    if (data.size() <= MaxPokeBytes &&
+        m_keptPokeBytes + m_queuedPokeBytes + data.size() <= MaxKeptPokeBytes)
         text = clipboardText(item, format, data);
     if (!text) {
         sendErrorReply(NotProcessed, u"Not taken"_s);
@@ -180,19 +182,22 @@ void WordServer::Poke(qulonglong conversation, const QString& item, const QStrin
 }
 
 // The first paste of the transaction takes the conversation's poked text;
-// any later one has none left and pastes the system clipboard.
-void WordServer::attachPoke(qulonglong conversation, QList<WordCommand>& commands)
+// any later one has none left and pastes the system clipboard. Gives what
+// the text taken weighed.
+qsizetype WordServer::attachPoke(qulonglong conversation, QList<WordCommand>& commands)
 {
     const auto poked = m_poked.find(conversation);
     if (poked == m_poked.end())
-        return;
+        return 0;
     for (WordCommand& command : commands) {
         if (auto* paste = std::get_if<EditPaste>(&command)) {
+            const qsizetype bytes = poked->bytes;
             paste->text = std::move(poked->text);
             dropPoke(conversation);
-            return;
+            return bytes;
         }
     }
+    return 0;
 }
 
 void WordServer::dropPoke(qulonglong conversation)
@@ -238,11 +243,15 @@ bool WordServer::ownsConversation(qulonglong conversation) const
     return it != m_conversations.cend() && *it == message().service();
 }
 
+// The runner is done with the batch and its text, carried out or not.
 void WordServer::answer(quint64 ticket, bool carriedOut)
 {
-    const QDBusMessage call = m_waiting.take(ticket);
-    if (call.type() != QDBusMessage::MethodCallMessage)
+    const auto waiting = m_waiting.constFind(ticket);
+    if (waiting == m_waiting.cend())
         return;
+    const QDBusMessage call = waiting->call;
+    m_queuedPokeBytes -= waiting->pokeBytes;
+    m_waiting.erase(waiting);
     m_bus.send(carriedOut ? call.createReply()
                           : call.createErrorReply(NotProcessed, u"Not carried out"_s));
 }

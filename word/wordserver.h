@@ -24,6 +24,9 @@
 // next paste command of the same conversation takes the newest such text,
 // and only one paste takes it: the text travels with the command to the
 // runner, so exports queued while the office starts paste their own texts.
+// Such a text still weighs on the pokes' limit while its paste waits in the
+// runner's queue, until the paste has been carried out or not: an office
+// that is held up cannot make the server hoard the pokes of many pastes.
 class WordServer : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
@@ -32,7 +35,8 @@ public:
     static constexpr int MaxWaitingTransactions = 20000;
     // Far above the longest command the program sends.
     static constexpr int MaxTransactionBytes = 4096;
-    // One Clipboard poke, and the pokes kept for pastes yet to come, in all.
+    // One Clipboard poke, and in all the pokes kept for pastes yet to come
+    // with the texts of the pastes that wait to be carried out.
     static constexpr qsizetype MaxPokeBytes = 16 * 1024 * 1024;
     static constexpr qsizetype MaxKeptPokeBytes = 64 * 1024 * 1024;
 
@@ -46,6 +50,7 @@ public:
 
     qsizetype conversationCount() const { return m_conversations.size(); }
     qsizetype keptPokeBytes() const { return m_keptPokeBytes; }
+    qsizetype queuedPokeBytes() const { return m_queuedPokeBytes; }
 
 public Q_SLOTS:
     qulonglong Connect(const QString& topic);
@@ -62,7 +67,7 @@ private:
     bool ownsConversation(qulonglong conversation) const;
     void answer(quint64 ticket, bool carriedOut);
     void clientLeft(const QString& client);
-    void attachPoke(qulonglong conversation, QList<WordCommand>& commands);
+    qsizetype attachPoke(qulonglong conversation, QList<WordCommand>& commands);
     void dropPoke(qulonglong conversation);
 
     CommandRunner& m_runner;
@@ -81,6 +86,13 @@ private:
     QHash<qulonglong, Poked> m_poked;
     qsizetype m_keptPokeBytes = 0;
     qulonglong m_nextConversation = 1;
-    QHash<quint64, QDBusMessage> m_waiting;
+    // Each transaction the runner has yet to carry out, with the poked text
+    // its paste took, in bytes as it came, and those texts in all.
+    struct Waiting {
+        QDBusMessage call;
+        qsizetype pokeBytes = 0;
+    };
+    QHash<quint64, Waiting> m_waiting;
+    qsizetype m_queuedPokeBytes = 0;
     quint64 m_nextTicket = 1;
 };

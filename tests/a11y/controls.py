@@ -131,7 +131,9 @@ def main():
         checks.check("Ctrl+X opens the extended window", dialog is not None)
         if dialog is None:
             return 1
-        codes = named(dialog, pyatspi.ROLE_LIST, "Character codes")
+        # The window's contents reach the bus after the window itself.
+        codes = wait_for(lambda: named(dialog, pyatspi.ROLE_LIST, "Character codes"), 5)
+        wait_for(lambda: codes is not None and codes.childCount == 256, 5)
         checks.check("list 'Character codes' of 256 items",
                      codes is not None and codes.childCount == 256,
                      codes and codes.childCount)
@@ -139,18 +141,21 @@ def main():
                      codes.getChildAtIndex(98).name == "GREEK SMALL LETTER BETA",
                      codes.getChildAtIndex(98).name)
         checks.check("the preview reads what A means",
-                     named(dialog, pyatspi.ROLE_LABEL, "GREEK CAPITAL LETTER ALPHA")
+                     wait_for(lambda: named(dialog, pyatspi.ROLE_LABEL,
+                                            "GREEK CAPITAL LETTER ALPHA"), 5)
                      is not None)
         checks.check("label 'Ascii Value'",
-                     named(dialog, pyatspi.ROLE_LABEL, "Ascii Value") is not None)
+                     wait_for(lambda: named(dialog, pyatspi.ROLE_LABEL, "Ascii Value"), 5)
+                     is not None)
         checks.check("the value panel reads 65",
-                     named(dialog, pyatspi.ROLE_LABEL, "65") is not None)
+                     wait_for(lambda: named(dialog, pyatspi.ROLE_LABEL, "65"), 5) is not None)
         key("b")
         checks.check("type-ahead shows B's code in the value panel",
                      wait_for(lambda: named(dialog, pyatspi.ROLE_LABEL, "66"), 5)
                      is not None)
         checks.check("and its meaning in the preview",
-                     named(dialog, pyatspi.ROLE_LABEL, "GREEK CAPITAL LETTER BETA")
+                     wait_for(lambda: named(dialog, pyatspi.ROLE_LABEL,
+                                            "GREEK CAPITAL LETTER BETA"), 5)
                      is not None)
         key("space")
         key("Down")
@@ -163,7 +168,8 @@ def main():
         names = [action.getName(i) for i in range(action.nActions)]
         checks.check("an item's first action is Press", names[:1] == ["Press"], names)
         action.doAction(0)
-        time.sleep(0.5)
+        # The press has been taken once its code is in the phrase.
+        wait_for(lambda: phrase(app)[0] == "Ba", 5)
         key("Return")
         checks.check("Return closes the window",
                      wait_for(lambda: not dialog.getState().contains(

@@ -107,7 +107,7 @@ void TestEndToEndCase::start(bool rightToLeft)
     // The physical keys go through the server (XTEST), as typed keys do, so
     // that they auto-repeat: the window must hold the input focus.
     xdotool({u"windowfocus"_s, u"--sync"_s, m_window});
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(xdotool({u"getwindowfocus"_s}), m_window, 5000);
 }
 
 void TestEndToEndCase::quit()

@@ -54,6 +54,17 @@ inline bool startProgram(QProcess& program, const QString& configFolder,
     return program.waitForStarted();
 }
 
+// The X window under the pointer once it is moved to a client point of the
+// window (the pointer stays there); empty when xdotool fails.
+inline QString windowAt(const MainWindow& window, int x, int y)
+{
+    const QString where =
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window.id,
+                 QString::number(x), QString::number(window.clientTop() + y),
+                 QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    return where.section(QStringLiteral("WINDOW="), 1).section(u'\n', 0, 0);
+}
+
 // Waits for the main window to be shown and measures it.
 inline MainWindow findMainWindow()
 {

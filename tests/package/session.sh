@@ -40,11 +40,24 @@ echo "org.orvalis.DDE.Winword is owned by $owner, $companion"
 # only a help file that was found and read has.
 xdotool windowfocus --sync "$main"
 xdotool key alt+h
-sleep 0.5
+# The Help menu is open once the program shows a window besides the main one.
+menu=
+for _ in $(seq 100); do
+    menu=$(xdotool search --onlyvisible --pid "$program" 2>/dev/null | grep -vx "$main" | head -n 1)
+    [ -z "$menu" ] || break
+    sleep 0.1
+done
+[ -n "$menu" ] || fail "the Help menu did not open"
 xdotool key o
 help=$(timeout 20 xdotool search --sync --onlyvisible --name '^Orvalis Help - ' | head -n 1)
 [ -n "$help" ] || fail "no help window with a page"
-title=$(xdotool getwindowname "$help")
+# The caption may name its page a moment after the window shows.
+title=
+for _ in $(seq 50); do
+    title=$(xdotool getwindowname "$help")
+    [ "$title" != "Orvalis Help - Contents" ] || break
+    sleep 0.1
+done
 echo "help window: $title"
 [ "$title" = "Orvalis Help - Contents" ] || fail "the help shows '$title'"
 sleep 0.5

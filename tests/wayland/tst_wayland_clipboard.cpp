@@ -48,9 +48,9 @@ void TestWaylandClipboard::phraseStaysAfterExport()
     QVERIFY(program.waitForStarted());
 
     const QString title = u"Orvalis 2.0"_s;
-    QVERIFY2(QTest::qWaitFor([&] { return session.view(title).has_value(); }, 20000),
-             "the main window did not appear");
-    const wayland::View window = *session.view(title);
+    const std::optional<wayland::View> shown = session.waitForView(title, 20000);
+    QVERIFY2(shown, "the main window did not appear");
+    const wayland::View window = *shown;
     // Native: the window is the program's own surface; else Xwayland's.
     QCOMPARE(window.pid, native ? static_cast<pid_t>(program.processId()) : session.westonPid());
     QVERIFY(session.bringToFront(title));

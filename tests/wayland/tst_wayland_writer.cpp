@@ -129,18 +129,29 @@ void TestWaylandWriter::exportLandsInWriter()
         }
         return std::nullopt;
     };
-    QVERIFY2(QTest::qWaitFor([&] { return session.view(title) && writerView(); }, 30000),
+    // Each look asks weston anew, and one may come back empty on a loaded
+    // machine: the views are kept as they were found.
+    std::optional<wayland::View> ours;
+    std::optional<wayland::View> writers;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     ours = session.view(title);
+                     writers = writerView();
+                     return ours && writers;
+                 },
+                 30000),
              "the program's or Writer's window did not appear");
     // Each is where the row says: a native window is the client's own
     // surface, an X window comes through weston's connection to Xwayland.
     const pid_t viaXwayland = session.westonPid();
-    QCOMPARE(session.view(title)->pid,
-             nativeProgram ? static_cast<pid_t>(program.processId()) : viaXwayland);
-    QCOMPARE(writerView()->pid, nativeOffice ? offices.constFirst() : viaXwayland);
+    QCOMPARE(ours->pid, nativeProgram ? static_cast<pid_t>(program.processId()) : viaXwayland);
+    QCOMPARE(writers->pid, nativeOffice ? offices.constFirst() : viaXwayland);
 
     // Writer's new document came up over the program.
     QVERIFY(session.bringToFront(title));
-    const QPoint client = wayland::clientArea(*session.view(title), !nativeProgram).topLeft();
+    ours = session.waitForView(title);
+    QVERIFY(ours);
+    const QPoint client = wayland::clientArea(*ours, !nativeProgram).topLeft();
     session.click(client + QPoint(70 + 20, 93 + 20));  // q
     session.click(client + QPoint(110 + 20, 93 + 20)); // w
     session.click(client + QPoint(150 + 20, 93 + 20)); // e
@@ -173,8 +184,10 @@ void TestWaylandWriter::exportLandsInWriter()
     // program native and Writer under Xwayland: once the minimise has cost
     // the program its selection, the copy weston keeps goes to no X client.
     if (nativeOffice || !nativeProgram) {
-        const QRect page = writerView()->frame;
-        const std::optional<wayland::View> ours = session.view(title);
+        std::optional<wayland::View> shown;
+        QVERIFY(QTest::qWaitFor([&] { return (shown = writerView()).has_value(); }, 10000));
+        const QRect page = shown->frame;
+        ours = session.view(title);
         QPoint inDocument;
         for (const double across : {0.3, 0.5, 0.7}) {
             inDocument = QPoint(page.left() + int(page.width() * across), page.bottom() - 60);

@@ -348,21 +348,35 @@ public:
     }
 
     // Brings the window of that title in front with weston's window
-    // switcher (Super+Tab); true once it is the front window.
+    // switcher (Super+Tab); true once it is the front window. Each switch
+    // is given time to show before the next one.
     bool bringToFront(const QString& title) const
     {
-        for (int attempt = 0; attempt < 6; ++attempt) {
+        const auto inFront = [&] {
             const QList<View> all = views();
-            if (!all.isEmpty() && all.constFirst().title == title)
-                return true;
+            return !all.isEmpty() && all.constFirst().title == title;
+        };
+        if (inFront())
+            return true;
+        for (int attempt = 0; attempt < 6; ++attempt) {
             xdotool({u"keydown"_s, u"Super_L"_s});
             QTest::qWait(100);
             xdotool({u"key"_s, u"Tab"_s});
             QTest::qWait(100);
             xdotool({u"keyup"_s, u"Super_L"_s});
-            QTest::qWait(300);
+            if (QTest::qWaitFor(inFront, 3000))
+                return true;
         }
         return false;
+    }
+
+    // The view of that title, once weston shows one within the time; none
+    // after it.
+    std::optional<View> waitForView(const QString& title, int timeoutMs = 10000) const
+    {
+        std::optional<View> found;
+        (void)QTest::qWaitFor([&] { return (found = view(title)).has_value(); }, timeoutMs);
+        return found;
     }
 
     // A screenshot of the whole desktop, for a person to look at, saved in

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void aRefusedPokeLeavesNoOlderText();
     void pokesOfAnotherClientsConversation();
     void whatIsKeptIsBounded();
+    void pastesWaitingCountAgainstTheLimit_data();
+    void pastesWaitingCountAgainstTheLimit();
     void anEndedConversationTakesItsPokes_data();
     void anEndedConversationTakesItsPokes();
 
@@ -207,6 +209,66 @@ void TestWordPoke::whatIsKeptIsBounded()
     QCOMPARE(Client::outcome(client.execute(conversations[1], transaction("[EditPaste]"))), done);
     QCOMPARE(m_served.server->keptPokeBytes(), 3 * WordServer::MaxPokeBytes);
     QCOMPARE(Client::outcome(client.poke(conversations[4], "b")), done);
+}
+
+// A poke's text taken by a paste stays in memory until the paste is done:
+// with the office held up, four pokes of 16 MiB fill the 64 MiB whether
+// their pastes wait or not, and the room comes back once the pastes are
+// carried out or not.
+void TestWordPoke::pastesWaitingCountAgainstTheLimit_data()
+{
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<bool>("pastesSucceed");
+    QTest::newRow("four pastes waiting") << 4 << true;
+    QTest::newRow("three pastes waiting, one poke unused") << 3 << true;
+    QTest::newRow("one paste waiting, three pokes unused") << 1 << true;
+    QTest::newRow("four pastes waiting that are not carried out") << 4 << false;
+}
+
+void TestWordPoke::pastesWaitingCountAgainstTheLimit()
+{
+    QFETCH(int, waiting);
+    QFETCH(bool, pastesSucceed);
+    constexpr int Full = int(WordServer::MaxKeptPokeBytes / WordServer::MaxPokeBytes);
+    m_served.journal.pasteGate.acquire(m_served.journal.pasteGate.available());
+    Client client(u"client"_s);
+    QList<qulonglong> conversations;
+    for (int i = 0; i <= Full; ++i)
+        conversations << client.connect();
+    const qulonglong last = conversations.constLast();
+    const QByteArray full(WordServer::MaxPokeBytes, 'a');
+    QList<QDBusPendingCall> pastes;
+    for (int i = 0; i < Full; ++i) {
+        QCOMPARE(Client::outcome(client.poke(conversations[i], full)), done);
+        if (i < waiting)
+            pastes << client.execute(conversations[i], transaction("[EditPaste]"));
+    }
+    // The bus keeps the order of one connection's calls: the pastes are in
+    // by the time the next poke is answered.
+    QCOMPARE(Client::outcome(client.poke(last, "b")), notProcessed);
+    QCOMPARE(m_served.server->keptPokeBytes(), (Full - waiting) * WordServer::MaxPokeBytes);
+    QCOMPARE(m_served.server->queuedPokeBytes(), waiting * WordServer::MaxPokeBytes);
+    // The refused poke left nothing for this paste.
+    pastes << client.execute(last, transaction("[EditPaste]"));
+    QVERIFY(!pastes.first().isFinished());
+
+    m_served.journal.pasteSucceeds = pastesSucceed;
+    m_served.journal.pasteGate.release(GateWide);
+    for (const QDBusPendingCall& paste : std::as_const(pastes))
+        QCOMPARE(Client::outcome(paste), pastesSucceed ? done : notProcessed);
+    QCOMPARE(m_served.server->queuedPokeBytes(), qsizetype(0));
+    const QStringList work = m_served.journal.work();
+    QCOMPARE(work.size(), waiting + 1);
+    const QString pasted = u"paste -: "_s + QString(WordServer::MaxPokeBytes, u'a');
+    for (int i = 0; i < waiting; ++i)
+        QVERIFY2(work[i] == pasted, qPrintable(work[i].left(40)));
+    QCOMPARE(work.constLast(), u"paste -"_s);
+
+    // Taken again, up to the limit.
+    for (int i = 0; i < waiting; ++i)
+        QCOMPARE(Client::outcome(client.poke(conversations[i], full)), done);
+    QCOMPARE(m_served.server->keptPokeBytes(), WordServer::MaxKeptPokeBytes);
+    QCOMPARE(Client::outcome(client.poke(last, "b")), notProcessed);
 }
 
 void TestWordPoke::anEndedConversationTakesItsPokes_data()

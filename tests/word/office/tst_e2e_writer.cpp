@@ -80,10 +80,15 @@ public:
                              OfficeTimeoutMs) ||
             !QTest::qWaitFor([&] { return office.textDocuments().size() == 1; }, OfficeTimeoutMs))
             return false;
-        // The office's window may have come up over ours.
-        xdotool({u"windowraise"_s, window.id});
-        QTest::qWait(200);
-        return true;
+        // The office's window may have come up over ours, and may do so
+        // again while it settles: ours is in front once the pointer over the
+        // middle of its keys finds it there.
+        return QTest::qWaitFor(
+            [&] {
+                xdotool({u"windowraise"_s, window.id});
+                return e2e::windowAt(window, 300, 150) == window.id;
+            },
+            10000);
     }
 
     // Clicks the client points (the keys' corners from the key table, and

@@ -127,21 +127,33 @@ void tst_OfficeWindows::newDocumentAndExport()
     options.extraArguments = {u"--norestore"_s, u"--nologo"_s, u"--nolockcheck"_s,
                               u"--nodefault"_s};
     options.startTimeoutMs = OfficeTimeoutMs;
-    // The program, in front as it links.
-    const QString program =
-        run(u"xdotool"_s, {u"search"_s, u"--name"_s, ProgramTitle}).section(u'\n', 0, 0);
+    // The program, in front as it links. A search on a loaded machine may
+    // come back empty (xdotool's time ran out, a window went away meanwhile).
+    QString program;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     program = run(u"xdotool"_s, {u"search"_s, u"--name"_s, ProgramTitle})
+                                   .section(u'\n', 0, 0);
+                     return !program.isEmpty();
+                 },
+                 10000),
+             "the program's window is not found");
     run(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, program});
     QTRY_COMPARE(activeWindowName(), ProgramTitle);
 
     Writer writer(options);
     QVERIFY(probe::offThread([&] { return writer.prepare(); }));
-    QVERIFY(office.connect(officePipeName(options.profileUrl)));
+    // A loaded office may turn a connection to its pipe down for a moment.
+    QVERIFY(QTest::qWaitFor([&] { return office.connect(officePipeName(options.profileUrl)); },
+                            OfficeTimeoutMs));
     QCOMPARE(office.textDocuments().size(), 1);
     const probe::Document document = office.textDocuments().constFirst();
     const auto window = topWindow(document);
     QTRY_COMPARE(window->getIsMinimized(), !wayland);
+    // While the office maps and minimises its window the window manager may
+    // have no active window for a moment.
     if (!wayland)
-        QCOMPARE(activeWindowName(), ProgramTitle);
+        QTRY_COMPARE(activeWindowName(), ProgramTitle);
 
     QVERIFY(probe::offThread([&] { return writer.paste(PhraseFont, u"Abc"_s); }));
     QCOMPARE(probe::describe(document, PhraseFont, FontCommand{u"Liberation Serif"_s, 12}),

@@ -279,7 +279,8 @@ void tst_Profiles::twoSessionsAtOnce()
         QVERIFY2(QFileInfo(session.profile + u"/user"_s).isDir(), qPrintable(session.profile));
         // ... and holds the session's phrase, and only that.
         probe::Office office;
-        QVERIFY(office.connect(officePipeName(url(session.profile))));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return office.connect(officePipeName(url(session.profile))); }, OfficeTimeoutMs));
         const QList<probe::Document> documents = office.textDocuments();
         QCOMPARE(documents.size(), 1);
         QCOMPARE(probe::describe(documents.first(), ExportFont, WordProcessorFont),

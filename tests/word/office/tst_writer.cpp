@@ -160,7 +160,8 @@ void tst_Writer::startsTheOffice()
     QVERIFY(probe::officeProcesses(m_profile.path()).isEmpty());
     QVERIFY(probe::offThread([&] { return m_writer->prepare(); }));
     QVERIFY(!probe::officeProcesses(m_profile.path()).isEmpty());
-    QVERIFY(m_office.connect(officePipeName(m_options.profileUrl)));
+    QVERIFY(QTest::qWaitFor([&] { return m_office.connect(officePipeName(m_options.profileUrl)); },
+                            OfficeTimeoutMs));
     const QList<probe::Document> documents = m_office.textDocuments();
     QCOMPARE(documents.size(), 1);
     QCOMPARE(m_office.currentDocument(), documents.first());
@@ -474,7 +475,8 @@ void tst_Writer::officeGoneBetweenPastes()
     QVERIFY(now != gone);
     if (userRestarts)
         QCOMPARE(now.first(), restarted);
-    QVERIFY(m_office.connect(officePipeName(m_options.profileUrl)));
+    QVERIFY(QTest::qWaitFor([&] { return m_office.connect(officePipeName(m_options.profileUrl)); },
+                            OfficeTimeoutMs));
     const QList<probe::Document> documents = m_office.textDocuments();
     QCOMPARE(documents.size(), 1);
     QCOMPARE(probe::describe(documents.first(), font, Surrounding), u"{Abc}|"_s);
