@@ -501,9 +501,9 @@ void TOrvalis::phraseMeaningDue()
 void TOrvalis::showPhraseMeaning()
 {
     m_phraseMeaningTimer->stop();
-    const std::shared_ptr<const FontMap> map = m_fontMaps->forFamily(m_exportFont.name());
-    ui->OutputMemo1->setAccessibleDescription(MeaningText::phraseMeaning(
-        *map, ui->OutputMemo1->text(), ui->RightToLeftCheckBox->isChecked()));
+    ui->OutputMemo1->setAccessibleDescription(
+        MeaningText::phraseMeaning(m_fontMaps->forFamily(m_exportFont.name()),
+                                   ui->OutputMemo1->text(), ui->RightToLeftCheckBox->isChecked()));
 }
 
 // Said once for each change of the file, and without stopping the user:
