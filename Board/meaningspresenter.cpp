@@ -94,7 +94,6 @@ void MeaningsPresenter::phraseMeaningDue()
 void MeaningsPresenter::showPhraseMeaning()
 {
     m_phraseMeaningTimer->stop();
-    const std::shared_ptr<const FontMap> map = m_maps.forFamily(m_family());
-    m_phrase->setAccessibleDescription(
-        MeaningText::phraseMeaning(*map, m_phrase->text(), m_rightToLeft->isChecked()));
+    m_phrase->setAccessibleDescription(MeaningText::phraseMeaning(
+        m_maps.forFamily(m_family()), m_phrase->text(), m_rightToLeft->isChecked()));
 }

@@ -1,7 +1,9 @@
 #include "meaningtext.h"
 
 #include "unicodenames.h"
+#include "unicodetext.h"
 
+#include <QSet>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -96,46 +98,26 @@ QString MeaningText::accessibleDescription(const FontMap& map, uchar code)
     return descriptionLines(map, code).join(u'\n');
 }
 
-QByteArray MeaningText::readingOrder(const QByteArray& line,
-                                     const std::function<bool(uchar)>& zeroWidth)
+// Only codes counted without a meaning went out as their private-use
+// character; a map that gives another code that very character is said the
+// same way, and could not be read aloud either.
+QString MeaningText::phraseMeaning(const std::shared_ptr<const FontMap>& map,
+                                   const QByteArray& phrase, bool rightToLeft)
 {
-    QByteArray reading;
-    reading.reserve(line.size());
-    qsizetype end = line.size();
-    while (end > 0) {
-        qsizetype start = end - 1;
-        // An accent with no letter before it (the line's first code) stands
-        // alone.
-        while (start > 0 && zeroWidth(uchar(line[start])))
-            --start;
-        reading.append(line.mid(start, end - start));
-        end = start;
+    const UnicodeText unicode(map);
+    const UnicodeText::Result result =
+        unicode.convert(phrase, {.rightToLeft = rightToLeft, .presumedOk = true});
+    QString meaning = result.text;
+    QSet<char16_t> unmeant;
+    for (const uchar code : result.codesWithoutMeaning()) {
+        for (const QChar c : unicode.unitText(code, true))
+            unmeant.insert(c.unicode());
     }
-    return reading;
-}
-
-QString MeaningText::phraseMeaning(const FontMap& map, const QByteArray& phrase, bool rightToLeft)
-{
-    const auto zeroWidth = [&map](uchar code) {
-        const FontFace::Glyph& glyph = map.glyph(code);
-        return glyph.index != 0 && glyph.zeroWidth;
-    };
-    QString meaning;
-    meaning.reserve(phrase.size());
-    const QList<QByteArray> lines = phrase.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            meaning += u'\n';
-        for (const char c : rightToLeft ? readingOrder(lines[i], zeroWidth) : lines[i]) {
-            const uchar code = uchar(c);
-            const FontMap::Meaning& said = map.meaning(code);
-            if (code < 0x20)
-                meaning += QChar(char16_t(code));
-            else if (said.source == FontMap::Source::Unknown)
-                meaning += QChar(QChar::ReplacementCharacter);
-            else
-                meaning += said.text;
-        }
+    if (unmeant.isEmpty())
+        return meaning;
+    for (QChar& c : meaning) {
+        if (unmeant.contains(c.unicode()))
+            c = QChar::ReplacementCharacter;
     }
     return meaning;
 }

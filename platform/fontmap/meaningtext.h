@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
+#include <memory>
 
 // The words the windows show for a code's meaning: the tooltip of a key or
 // of a code in the code window, and the accessible name and description a
@@ -29,15 +29,11 @@ QString accessibleDescription(const FontMap& map, uchar code);
 QString sourceText(const FontMap& map, uchar code);
 
 // What a phrase of the family's codes says, as a screen reader should read
-// it: each code's meaning (U+FFFD where it is unknown), the line breaks and
-// tabs as they are. A right-to-left phrase is stored in display order, its
-// first character leftmost, so each line is read backwards; a code whose glyph
-// has no width stays behind the code before it, where right-to-left typing
-// puts an accent (after its letter).
-QString phraseMeaning(const FontMap& map, const QByteArray& phrase, bool rightToLeft);
-
-// The reading order of one stored right-to-left line: groups of a code and
-// the zero-width codes after it, taken from the last group to the first.
-QByteArray readingOrder(const QByteArray& line, const std::function<bool(uchar)>& zeroWidth);
+// it: the text Copy as Unicode gives for it (UnicodeText: a right-to-left
+// phrase in reading order, the map's contextual rules applied), with
+// presumed Latin meanings taken, and U+FFFD where a code has no meaning
+// instead of the private-use character that stands for it there.
+QString phraseMeaning(const std::shared_ptr<const FontMap>& map, const QByteArray& phrase,
+                      bool rightToLeft);
 
 } // namespace MeaningText

@@ -1,18 +1,24 @@
 // What the character keys mean, as their tooltips and accessible names say
 // it: from the export font's glyph names, presumed from Latin names, or from
-// the user's own map, which wins.
+// the user's own map, which wins. The phrase box's description says what
+// Copy as Unicode gives. The fonts are the system's and the fixtures (the
+// font map tests' fontconfig file).
 #include "keybutton.h"
 #include "mainwindow.h"
 #include "orvalis.h"
 #include "phrasebox.h"
 #include "settings.h"
+#include "unicodequestion.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +43,8 @@ private Q_SLOTS:
     void aMapThatFailsIsSaidOnceAndTheFontDecides();
     void phraseSaysWhatItMeans_data();
     void phraseSaysWhatItMeans();
+    void phraseSaysWhatCopyGives_data();
+    void phraseSaysWhatCopyGives();
 
 private:
     void writeMap(const QString& family, const QByteArray& text);
@@ -151,8 +159,8 @@ void TestKeyMeanings::phraseSaysWhatItMeans_data()
 
     QTest::newRow("left to right")
         << false << u"Standard Symbols PS"_s << QByteArray("ab") << u"\u03B1\u03B2"_s;
-    QTest::newRow("right to left it is read from the right")
-        << true << u"Standard Symbols PS"_s << QByteArray("ba") << u"\u03B1\u03B2"_s;
+    QTest::newRow("right to left, Greek letters read as they show")
+        << true << u"Standard Symbols PS"_s << QByteArray("ba") << u"\u03B2\u03B1"_s;
     QTest::newRow("a Latin font's phrase means its letters")
         << false << u"Liberation Serif"_s << QByteArray("ab") << u"ab"_s;
 }
@@ -184,6 +192,68 @@ void TestKeyMeanings::phraseSaysWhatItMeans()
              memo->toPlainText());
     m_main->SpeedButton3Click();
     QTRY_COMPARE(memo->accessibleDescription(), QString());
+}
+
+void TestKeyMeanings::phraseSaysWhatCopyGives_data()
+{
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("meaning");
+    QTest::addColumn<QString>("copied"); // where it is not the meaning
+
+    // Typed right to left, each character lands left of the one before.
+    QTest::newRow("right to left, digits between words")
+        << true << u"a 12 b"_s << QByteArray("b 21 a") << u"\u05D0 21 \u05D1"_s << QString();
+    QTest::newRow("right to left, a kaf that ends the phrase is final")
+        << true << u"klak"_s << QByteArray("kalk") << u"\u05DB\u05DC\u05D0\u05DA"_s << QString();
+    QTest::newRow("right to left, a kaf before a space is final")
+        << true << u"k a"_s << QByteArray("a k") << u"\u05DA \u05D0"_s << QString();
+    QTest::newRow("right to left, brackets as they show")
+        << true << u")ab("_s << QByteArray("(ba)") << u"(\u05D0\u05D1)"_s << QString();
+    QTest::newRow("right to left, the brackets typed read mirrored")
+        << true << u"(ab)"_s << QByteArray(")ba(") << u")\u05D0\u05D1("_s << QString();
+    QTest::newRow("left to right, brackets, digits and a final kaf")
+        << false << u"(klak 12)"_s << QByteArray("(klak 12)") << u"(\u05DB\u05DC\u05D0\u05DA 12)"_s
+        << QString();
+    // 'f' has no glyph in the font: Copy asks, and goes on with U+F066.
+    QTest::newRow("right to left, a code without a meaning")
+        << true << u"a 1f"_s << QByteArray("f1 a") << u"\u05D0 \uFFFD1"_s << u"\u05D0 \uF0661"_s;
+}
+
+// The description is read once typing pauses; Copy as Unicode, on the whole
+// phrase, then puts the same text on the clipboard.
+void TestKeyMeanings::phraseSaysWhatCopyGives()
+{
+    QFETCH(bool, rightToLeft);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, meaning);
+    QFETCH(QString, copied);
+    const QString hebrew = u"Orvalis Test Hebrew"_s;
+    QFile map(QStringLiteral(ORVALIS_FIXTURES "/maps/hebrew.map"));
+    QVERIFY(map.open(QIODevice::ReadOnly));
+    writeMap(hebrew, map.readAll());
+    start(hebrew);
+    QVERIFY(m_main);
+    auto* memo = m_main->findChild<PhraseBox*>(u"OutputMemo1"_s);
+    m_main->findChild<QCheckBox*>(u"RightToLeftCheckBox"_s)->setChecked(rightToLeft);
+    QTRY_COMPARE(key(KeyA)->accessibleName(), u"HEBREW LETTER ALEF"_s);
+    memo->setFocus();
+    QTest::keyClicks(memo, typed);
+    QCOMPARE(memo->text(), stored);
+    QTRY_COMPARE(memo->accessibleDescription(), meaning);
+
+    QStringList asked;
+    UnicodeQuestion::setHandler([&asked](const QString& text, const QString&, bool) {
+        asked.append(text);
+        return UnicodeQuestion::Answer::Go;
+    });
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    m_main->findChild<QAction*>(u"CopyAsUnicode1"_s)->trigger();
+    UnicodeQuestion::setHandler({});
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->text(), copied.isEmpty() ? meaning : copied);
+    QCOMPARE(asked.size(), copied.isEmpty() ? 0 : 1);
 }
 
 QTEST_MAIN(TestKeyMeanings)

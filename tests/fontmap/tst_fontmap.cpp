@@ -741,6 +741,7 @@ void TestFontMap::accessibleNames()
 void TestFontMap::phraseMeanings_data()
 {
     QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("map");
     QTest::addColumn<QByteArray>("phrase");
     QTest::addColumn<bool>("rightToLeft");
     QTest::addColumn<QString>("meaning");
@@ -750,34 +751,69 @@ void TestFontMap::phraseMeanings_data()
     const QString gamma = chars({0x3B3});
     const QString delta = chars({0x3B4});
     const QString sigma = chars({0x3C3});
-    const QString acute = chars({0x301});
     QTest::newRow("left to right it reads as stored")
-        << UrwSymbol << QByteArray("ab") << false << alpha + beta;
-    QTest::newRow("right to left it reads from the right")
-        << UrwSymbol << QByteArray("ba") << true << alpha + beta;
-    QTest::newRow("right to left an accent stays after its letter")
-        << greek << QByteArray("sa`") << true << alpha + acute + sigma;
-    QTest::newRow("left to right an accent stays where it was typed")
-        << greek << QByteArray("a`s") << false << alpha + acute + sigma;
-    QTest::newRow("an accent with nothing before it stands alone")
-        << greek << QByteArray("`a") << true << alpha + acute;
-    QTest::newRow("each line is read on its own, the lines in order")
-        << UrwSymbol << QByteArray("ba\ngd") << true << alpha + beta + u'\n' + delta + gamma;
+        << UrwSymbol << QString() << QByteArray("ab") << false << alpha + beta;
+    QTest::newRow("left to right an accent stays where it was typed, on its letter")
+        << greek << QString() << QByteArray("a`s") << false << chars({0x3AC}) + sigma;
     QTest::newRow("an unknown code is a replacement character")
-        << greek << QByteArray("ac") << false << alpha + QChar(QChar::ReplacementCharacter);
+        << greek << QString() << QByteArray("ac") << false
+        << alpha + QChar(QChar::ReplacementCharacter);
     QTest::newRow("a tab stays a tab")
-        << UrwSymbol << QByteArray("a\tb") << false << alpha + u'\t' + beta;
-    QTest::newRow("an empty phrase says nothing") << greek << QByteArray() << true << QString();
+        << UrwSymbol << QString() << QByteArray("a\tb") << false << alpha + u'\t' + beta;
+    // Greek letters read left to right, wherever the typing put them.
+    QTest::newRow("right to left, Greek letters read in the order they show")
+        << UrwSymbol << QString() << QByteArray("ba\ngd") << true
+        << beta + alpha + u'\n' + gamma + delta;
+    QTest::newRow("right to left, a Greek accent stays on its letter")
+        << greek << QString() << QByteArray("sa`") << true << sigma + chars({0x3AC});
+    QTest::newRow("an empty phrase says nothing")
+        << greek << QString() << QByteArray() << true << QString();
+
+    // The phrase as Copy as Unicode gives it. A right-to-left phrase is
+    // stored as shown, its first code leftmost, and typed from the right:
+    // keys a, space, 1, 2, space, b are stored "b 21 a".
+    const QString hebrew = u"Orvalis Test Hebrew"_s;
+    const QString map = u"hebrew.map"_s;
+    QTest::newRow("right to left, digits read in the order they show")
+        << hebrew << map << QByteArray("b 21 a") << true
+        << chars({0x5D0, ' ', '2', '1', ' ', 0x5D1});
+    QTest::newRow("right to left, a kaf that ends the phrase is final")
+        << hebrew << map << QByteArray("kalk") << true << chars({0x5DB, 0x5DC, 0x5D0, 0x5DA});
+    QTest::newRow("right to left, a kaf before a space is final")
+        << hebrew << map << QByteArray("a k") << true << chars({0x5DA, ' ', 0x5D0});
+    QTest::newRow("right to left, brackets read mirrored as they show")
+        << hebrew << map << QByteArray("(ba)") << true << chars({'(', 0x5D0, 0x5D1, ')'});
+    QTest::newRow("right to left it reads from the right")
+        << hebrew << map << QByteArray("ba") << true << chars({0x5D0, 0x5D1});
+    QTest::newRow("an accent with nothing before it stands alone")
+        << hebrew << map << QByteArray("`a") << true << chars({0x5D0, 0x5B8});
+    QTest::newRow("right to left, a point stays after its letter")
+        << hebrew << map << QByteArray("ba`") << true << chars({0x5D0, 0x5B8, 0x5D1});
+    QTest::newRow("right to left, each line on its own, the lines in order")
+        << hebrew << map << QByteArray("ba\nkl") << true
+        << chars({0x5D0, 0x5D1, '\n', 0x5DC, 0x5DA});
+    QTest::newRow("left to right, a kaf that ends a word is final")
+        << hebrew << map << QByteArray("klak") << false << chars({0x5DB, 0x5DC, 0x5D0, 0x5DA});
+    QTest::newRow("left to right, digits and brackets as stored")
+        << hebrew << map << QByteArray("(k 12)") << false
+        << chars({'(', 0x5DA, ' ', '1', '2', ')'});
+    QTest::newRow("right to left, an unknown code reads where Copy puts it")
+        << hebrew << map << QByteArray("f1 a") << true << chars({0x5D0, ' ', 0xFFFD, '1'});
 }
 
 void TestFontMap::phraseMeanings()
 {
     QFETCH(QString, family);
+    QFETCH(QString, map);
     QFETCH(QByteArray, phrase);
     QFETCH(bool, rightToLeft);
     QFETCH(QString, meaning);
 
-    QCOMPARE(MeaningText::phraseMeaning(FontMap::build(family, {}), phrase, rightToLeft), meaning);
+    QTemporaryDir maps;
+    if (!map.isEmpty())
+        QVERIFY(install(maps.path(), family, map, u".map"_s));
+    const auto fontMap = std::make_shared<const FontMap>(FontMap::build(family, maps.path()));
+    QCOMPARE(MeaningText::phraseMeaning(fontMap, phrase, rightToLeft), meaning);
 }
 
 QTEST_GUILESS_MAIN(TestFontMap)
