@@ -2,37 +2,32 @@
 
 #include "aboutbox.h"
 #include "activation.h"
-#include "clipboardtext.h"
 #include "controls.h"
 #include "ddeclientconv.h"
 #include "ddenames.h"
 #include "designfonts.h"
 #include "errorbox.h"
+#include "exportsequence.h"
 #include "extendform.h"
-#include "familydialog.h"
 #include "fontdialog.h"
 #include "fontmaps.h"
 #include "fontpages.h"
 #include "helpengine.h"
 #include "keybutton.h"
 #include "keyrouter.h"
-#include "mapeditor.h"
-#include "meaningtext.h"
+#include "mapediting.h"
+#include "meaningspresenter.h"
 #include "messagedlg.h"
 #include "mouserouter.h"
 #include "numbers.h"
 #include "pictures.h"
-#include "profilefile.h"
 #include "screenfonts.h"
 #include "settings.h"
 #include "ui_orvalis.h"
-#include "unicodefonts.h"
 #include "unicodeout.h"
 #include "virtualkey.h"
-#include "wordcommand.h"
 
 #include <QButtonGroup>
-#include <QClipboard>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLayout>
@@ -40,7 +35,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 #include <utility>
 
@@ -53,8 +47,6 @@ constexpr int MaxListedSize = 127;
 // settings file may lie outside and is used as it is.
 constexpr qint16 MinScreenFontSize = 1;
 constexpr qint16 MaxScreenFontSize = 127;
-// How long the phrase must rest before a screen reader is told its meaning.
-constexpr int PhraseMeaningPause = 150;
 const QColor Maroon(128, 0, 0);
 
 QFont keyFaceFont(const char* family, int pixels)
@@ -101,10 +93,10 @@ TOrvalis::TOrvalis(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      ui(new Ui::Orvalis), DdeClientConv1(new DdeClientConv(DdeNames::Service, this)),
-      m_keyRouter(new KeyRouter(this)), m_mouseRouter(new MouseRouter(this)),
-      m_help(new HelpEngine(this)), m_fontMaps(new FontMaps(FontMaps::defaultMapsFolder(), this)),
-      m_phraseMeaningTimer(new QTimer(this))
+      ui(new Ui::Orvalis), m_unicodeExportAtStart(std::make_unique<UnicodeExportSettings>()),
+      DdeClientConv1(new DdeClientConv(DdeNames::Service, this)), m_keyRouter(new KeyRouter(this)),
+      m_mouseRouter(new MouseRouter(this)), m_help(new HelpEngine(this)),
+      m_fontMaps(new FontMaps(FontMaps::defaultMapsFolder(), this))
 {
     ui->setupUi(this);
     drawToolBarPictures(*ui);
@@ -114,6 +106,9 @@ TOrvalis::TOrvalis(QWidget* parent)
     applyDesignFonts(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     createKeys();
+    m_meanings = new MeaningsPresenter(
+        *m_fontMaps, [this] { return m_exportFont.name(); }, m_keys, ui->OutputMemo1,
+        ui->RightToLeftCheckBox, this);
     nameControls();
     // After connectControls: the combo boxes' line edits it puts in join the
     // focus chain where they are made, at its end.
@@ -185,7 +180,7 @@ void TOrvalis::createKeys()
 // What a screen reader says of the controls that show no text of their own:
 // the tool bar's pictures and the size controls by their hints, the
 // decorative keys by the key they picture. The character keys are named for
-// their meanings (showMeanings).
+// their meanings (MeaningsPresenter).
 void TOrvalis::nameControls()
 {
     for (QWidget* control : std::initializer_list<QWidget*>{
@@ -244,10 +239,8 @@ void TOrvalis::connectControls()
             &TOrvalis::SelectSizeSpinButtonDownClick);
     connect(ui->SelectSizeSpinButton, &SpinButton::upClicked, this,
             &TOrvalis::SelectSizeSpinButtonUpClick);
-    m_phraseMeaningTimer->setSingleShot(true);
-    m_phraseMeaningTimer->setInterval(PhraseMeaningPause);
-    connect(m_phraseMeaningTimer, &QTimer::timeout, this, &TOrvalis::showPhraseMeaning);
-    connect(ui->OutputMemo1, &QTextEdit::textChanged, this, &TOrvalis::phraseMeaningDue);
+    connect(ui->OutputMemo1, &QTextEdit::textChanged, m_meanings,
+            &MeaningsPresenter::phraseMeaningDue);
 }
 
 void TOrvalis::connectMenu()
@@ -344,7 +337,7 @@ void TOrvalis::applySettings(const StoredSettings& settings)
     fillFontBar();
     ui->RightToLeftCheckBox->setChecked(settings.rightToLeft);
     ui->Lower->setChecked(true);
-    m_unicodeExportAtStart = settings.unicodeExport;
+    *m_unicodeExportAtStart = settings.unicodeExport;
     m_exportAsUnicode = settings.unicodeExport.exportAsUnicode;
     ui->ExportAsUnicode1->setChecked(m_exportAsUnicode);
     m_unicodeFontName = settings.unicodeExport.fontName;
@@ -434,7 +427,6 @@ void TOrvalis::UpdateKeyboard()
 
 void TOrvalis::relabel(bool upper)
 {
-    m_facesUpper = upper;
     // The faces are drawn through the code page of the export font, so a key
     // typing 'a' shows alpha in a Greek font.
     const CodePage page = FontPages::forFamily(m_exportFont.name());
@@ -443,67 +435,7 @@ void TOrvalis::relabel(bool upper)
             m_keys[spec.number - 1]->setText(
                 keyCaption(upper ? spec.shifted : spec.unshifted, page));
     }
-    meaningsDue();
-}
-
-// The keys' meanings follow their faces once the events in hand are done:
-// several relabels in a row (a font change relabels as well) make one
-// update, and the first one, at start-up, comes after the first paint.
-void TOrvalis::meaningsDue()
-{
-    if (m_meaningsDue)
-        return;
-    m_meaningsDue = true;
-    if (!m_meaningsHeld)
-        QTimer::singleShot(0, this, &TOrvalis::showMeanings);
-}
-
-// The first repaint of the whole window puts its first picture out.
-bool TOrvalis::event(QEvent* event)
-{
-    const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::UpdateRequest && m_meaningsHeld) {
-        m_meaningsHeld = false;
-        if (m_meaningsDue)
-            QTimer::singleShot(0, this, &TOrvalis::showMeanings);
-    }
-    return handled;
-}
-
-void TOrvalis::showMeanings()
-{
-    m_meaningsDue = false;
-    const std::shared_ptr<const FontMap> map = m_fontMaps->forFamily(m_exportFont.name());
-    for (const KeySpec& spec : keyTable()) {
-        if (spec.kind != KeyKind::Character)
-            continue;
-        const uchar code = m_facesUpper ? spec.shifted : spec.unshifted;
-        KeyButton* key = m_keys[spec.number - 1];
-        key->setToolTip(MeaningText::toolTip(*map, code));
-        key->setAccessibleName(MeaningText::accessibleName(*map, code));
-        key->setAccessibleDescription(MeaningText::accessibleDescription(*map, code));
-    }
-    showPhraseMeaning();
-}
-
-// The meaning is the whole phrase's, so it is not made again at each key:
-// a phrase of a megabyte typed key by key would cost time growing with its
-// length at every stroke. It is said once the typing pauses.
-void TOrvalis::phraseMeaningDue()
-{
-    if (!m_meaningsHeld)
-        m_phraseMeaningTimer->start();
-}
-
-// The phrase box's text, for a screen reader, is its own characters: the
-// Latin letters of a Greek font. What they mean, in reading order, is its
-// description.
-void TOrvalis::showPhraseMeaning()
-{
-    m_phraseMeaningTimer->stop();
-    ui->OutputMemo1->setAccessibleDescription(
-        MeaningText::phraseMeaning(m_fontMaps->forFamily(m_exportFont.name()),
-                                   ui->OutputMemo1->text(), ui->RightToLeftCheckBox->isChecked()));
+    m_meanings->keysRelabelled(upper);
 }
 
 // Said once for each change of the file, and without stopping the user:
@@ -611,7 +543,7 @@ void TOrvalis::BitBtn56Click()
 void TOrvalis::RightToLeftCheckBoxClick()
 {
     ui->OutputMemo1->setRightJustified(ui->RightToLeftCheckBox->isChecked());
-    phraseMeaningDue();
+    m_meanings->phraseMeaningDue();
 }
 
 void TOrvalis::OutputMemo1KeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
@@ -713,14 +645,11 @@ void TOrvalis::SpeedButton2Click()
     }
     memo->selectAll();
     memo->copy();
-    DdeClientConv1->pokeData(DdeNames::ClipboardItem, DdeNames::Windows1252Text,
-                             memo->selectedBytes());
+    const ExportSequence sequence(DdeNames::Windows1252Text, memo->selectedBytes(),
+                                  {m_exportFont.name(), ui->ExportSizeComboBox->currentText()},
+                                  wordProcessorFont());
+    sequence.sendTo(*DdeClientConv1);
     memo->setSelText(QByteArray());
-    DdeClientConv1->executeMacro(
-        WordBasic::font(m_exportFont.name(), ui->ExportSizeComboBox->currentText()), false);
-    DdeClientConv1->executeMacro(WordBasic::editPaste(), false);
-    DdeClientConv1->executeMacro(
-        WordBasic::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
     showMinimized();
 }
 
@@ -735,15 +664,18 @@ void TOrvalis::exportUnicode()
     if (!text)
         return;
     memo->selectAll();
-    QGuiApplication::clipboard()->setMimeData(ClipboardText::unicodeMimeData(*text));
-    DdeClientConv1->pokeData(DdeNames::ClipboardItem, DdeNames::Utf8Text, text->toUtf8());
+    UnicodeOut::toClipboard(*text);
+    const ExportSequence sequence(DdeNames::Utf8Text, text->toUtf8(),
+                                  {unicodeFontName(), ui->ExportSizeComboBox->currentText()},
+                                  wordProcessorFont());
+    sequence.sendTo(*DdeClientConv1);
     memo->setSelText(QByteArray());
-    DdeClientConv1->executeMacro(
-        WordBasic::font(unicodeFontName(), ui->ExportSizeComboBox->currentText()), false);
-    DdeClientConv1->executeMacro(WordBasic::editPaste(), false);
-    DdeClientConv1->executeMacro(
-        WordBasic::font(m_wpFont.name(), ui->WPSizeComboBox->currentText()), false);
     showMinimized();
+}
+
+ExportFont TOrvalis::wordProcessorFont() const
+{
+    return {m_wpFont.name(), ui->WPSizeComboBox->currentText()};
 }
 
 // A confirm in the question changes the family's meanings, which the keys
@@ -756,15 +688,13 @@ std::optional<QString> TOrvalis::unicodeTextToSend(const QByteArray& phrase,
         UnicodeOut::textToSend(*m_fontMaps, m_exportFont.name(), phrase,
                                ui->RightToLeftCheckBox->isChecked(), goButton, this);
     if (m_fontMaps->forFamily(m_exportFont.name()) != before)
-        meaningsDue();
+        m_meanings->meaningsDue();
     return text;
 }
 
 QString TOrvalis::unicodeFontName()
 {
-    if (!m_unicodeFontName.isEmpty())
-        return m_unicodeFontName;
-    return UnicodeFonts::covering(*m_fontMaps->forFamily(m_exportFont.name()));
+    return UnicodeOut::fontFamily(*m_fontMaps, m_exportFont.name(), m_unicodeFontName);
 }
 
 void TOrvalis::Export1Click()
@@ -782,7 +712,7 @@ void TOrvalis::CopyAsUnicode1Click()
     if (phrase.isEmpty())
         return;
     if (const std::optional<QString> text = unicodeTextToSend(phrase, u"&Copy"_s))
-        QGuiApplication::clipboard()->setMimeData(ClipboardText::unicodeMimeData(*text));
+        UnicodeOut::toClipboard(*text);
 }
 
 void TOrvalis::ExportAsUnicode1Click()
@@ -790,21 +720,16 @@ void TOrvalis::ExportAsUnicode1Click()
     m_exportAsUnicode = ui->ExportAsUnicode1->isChecked();
 }
 
-// Only the family is chosen: the export size box gives the size, as for the
-// export font. The name is kept as the settings file keeps a font's name.
 void TOrvalis::UnicodeFont1Click()
 {
-    QString family = unicodeFontName();
-    if (FamilyDialog::execute(family, this))
-        m_unicodeFontName = family.left(DialogFont::MaxNameLength);
+    if (const std::optional<QString> family = UnicodeOut::chooseFontFamily(unicodeFontName(), this))
+        m_unicodeFontName = *family;
 }
 
 void TOrvalis::EditMap1Click()
 {
-    const QFont exportFont = m_exportFont.toQFont(DialogFont::pixelHeight(m_exportFont.size()));
-    TMapEditor editor(*m_fontMaps, exportFont, this);
-    editor.exec();
-    meaningsDue();
+    editMap(*m_fontMaps, m_exportFont, this);
+    m_meanings->meaningsDue();
 }
 
 void TOrvalis::SpeedButton1Click()
@@ -864,13 +789,11 @@ void TOrvalis::SpeedButton7Click()
 {
     ErrorBox::guard([this] {
         DdeClientConv1->closeLink();
-        ProfileFile settings(SettingsFileName);
-        writeSettings(settings,
-                      SettingsToSave{m_exportFont.name(), ui->ExportSizeComboBox->currentText(),
-                                     m_wpFont.name(), m_wpFont.size(), m_screenFontSize,
-                                     ui->RightToLeftCheckBox->isChecked()});
-        writeUnicodeExport(settings, m_unicodeExportAtStart,
-                           UnicodeExportSettings{m_exportAsUnicode, m_unicodeFontName});
+        saveSettings(SettingsToSave{m_exportFont.name(), ui->ExportSizeComboBox->currentText(),
+                                    m_wpFont.name(), m_wpFont.size(), m_screenFontSize,
+                                    ui->RightToLeftCheckBox->isChecked()},
+                     *m_unicodeExportAtStart,
+                     UnicodeExportSettings{m_exportAsUnicode, m_unicodeFontName});
         close();
     });
 }

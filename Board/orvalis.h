@@ -11,36 +11,41 @@
 // that need no window live in small classes of their own: the phrase rules
 // (PhraseRules, against the PhraseEdit operations of the phrase box), the key
 // table (keyTable()), the code page that maps phrase bytes to drawn characters
-// (CodePage), the settings file (ProfileFile). The event rules the handlers
-// rely on (key preview, changed keys, the activation record, user-only combo
-// changes) come from platform/.
+// (CodePage), the settings file (ProfileFile). So do the export's transactions
+// (ExportSequence), what the keys and the phrase box say of the codes'
+// meanings (MeaningsPresenter), the Unicode text and its font (UnicodeOut),
+// the map editor (editMap) and Exit's save (saveSettings). The event rules
+// the handlers rely on (key preview, changed keys, the activation record,
+// user-only combo changes) come from platform/.
 
 #include "dialogfont.h"
 #include "keytable.h"
 #include "phraserules.h"
-#include "settings.h"
 
 #include <QMainWindow>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class FontMaps;
 
 namespace Ui {
 class Orvalis;
 }
 class DdeClientConv;
+class FontMaps;
 class HelpEngine;
 class KeyButton;
 class KeyRouter;
+class MeaningsPresenter;
 class MouseRouter;
 class QAbstractButton;
 class QCheckBox;
-class QTimer;
 class TAboutBox;
 class TExtendForm;
+struct ExportFont;
+struct StoredSettings;
+struct UnicodeExportSettings;
 
 class TOrvalis : public QMainWindow {
     Q_OBJECT
@@ -118,9 +123,6 @@ public:
     // What each code means, for the keys' tooltips and accessible names.
     FontMaps* fontMaps() const { return m_fontMaps; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     void createKeys();
     void nameControls();
@@ -131,10 +133,6 @@ private:
     void relabel(bool upper);
     void switchToUpper();
     void switchToLower();
-    void meaningsDue();
-    void showMeanings();
-    void phraseMeaningDue();
-    void showPhraseMeaning();
     void showScreenFontSize();
     void shiftReleaseDue();
     void reportMapFailure(const QString& family, const QString& mapFile, const QString& message);
@@ -142,6 +140,7 @@ private:
     void setMemoPointSize(int points);
     void makeAuxiliaryWindowsAfterPaint();
     void exportUnicode();
+    ExportFont wordProcessorFont() const;
     std::optional<QString> unicodeTextToSend(const QByteArray& phrase, const QString& goButton);
     void needAuxiliaryWindows();
 
@@ -154,7 +153,7 @@ private:
     // Empty: the default family for the export font's map.
     QString m_unicodeFontName;
     // As start-up read them: Exit writes back only what differs.
-    UnicodeExportSettings m_unicodeExportAtStart;
+    std::unique_ptr<UnicodeExportSettings> m_unicodeExportAtStart;
     PhraseRules m_rules;
     DdeClientConv* DdeClientConv1;
     KeyRouter* m_keyRouter;
@@ -163,16 +162,8 @@ private:
     TAboutBox* m_aboutBox = nullptr;
     TExtendForm* m_extendForm = nullptr;
     FontMaps* m_fontMaps;
-    bool m_meaningsDue = false;
-    // The layout the faces show, which the meanings follow: at start-up the
-    // faces come up unshifted whatever the case buttons say.
-    bool m_facesUpper = false;
-    // Until the window's first picture is out: nothing of the meanings shows
-    // in it, and reading the font's names for them would hold it up.
-    bool m_meaningsHeld = true;
+    MeaningsPresenter* m_meanings = nullptr;
     // A Shift released while a key was held down from the keyboard.
     bool m_shiftReleaseDue = false;
-    // The phrase's meaning is said once typing pauses (see phraseMeaningDue).
-    QTimer* m_phraseMeaningTimer;
     std::function<void()> m_makeAuxiliaryWindows;
 };

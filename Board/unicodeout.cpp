@@ -1,10 +1,17 @@
 #include "unicodeout.h"
 
+#include "clipboardtext.h"
+#include "dialogfont.h"
 #include "errorbox.h"
+#include "familydialog.h"
 #include "fontmaps.h"
 #include "mapedits.h"
+#include "unicodefonts.h"
 #include "unicodequestion.h"
 #include "unicodetext.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +63,26 @@ bool confirmPresumed(const FontMap& map, const QList<uchar>& codes, const QStrin
             changes.insert(code, meaning);
     }
     return MapEdits::save(map.family(), mapsFolder, changes, error);
+}
+
+void toClipboard(const QString& text)
+{
+    QGuiApplication::clipboard()->setMimeData(ClipboardText::unicodeMimeData(text));
+}
+
+QString fontFamily(FontMaps& maps, const QString& exportFamily, const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        return chosen;
+    return UnicodeFonts::covering(*maps.forFamily(exportFamily));
+}
+
+std::optional<QString> chooseFontFamily(const QString& current, QWidget* parent)
+{
+    QString family = current;
+    if (!FamilyDialog::execute(family, parent))
+        return std::nullopt;
+    return family.left(DialogFont::MaxNameLength);
 }
 
 } // namespace UnicodeOut

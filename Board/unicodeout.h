@@ -30,4 +30,17 @@ std::optional<QString> textToSend(FontMaps& maps, const QString& family, const Q
 bool confirmPresumed(const FontMap& map, const QList<uchar>& codes, const QString& mapsFolder,
                      QString* error);
 
+// Puts the text on the clipboard as Unicode text alone (UTF-8 first, no code
+// page format), for Copy as Unicode and Export as Unicode.
+void toClipboard(const QString& text);
+
+// The family the text goes out in: the one the user chose, else (chosen
+// empty) the default for the export family's map.
+QString fontFamily(FontMaps& maps, const QString& exportFamily, const QString& chosen);
+
+// Unicode Font...: the family chooser, starting on `current`. The family
+// chosen, cut as the settings file keeps a font's name, or none after
+// Cancel. Only the family is chosen: the export size box gives the size.
+std::optional<QString> chooseFontFamily(const QString& current, QWidget* parent);
+
 } // namespace UnicodeOut

@@ -80,3 +80,11 @@ void writeUnicodeExport(ProfileFile& file, const UnicodeExportSettings& atStart,
     if (now.fontName != atStart.fontName)
         file.writeString(UnicodeExport, Font, now.fontName);
 }
+
+void saveSettings(const SettingsToSave& settings, const UnicodeExportSettings& unicodeAtStart,
+                  const UnicodeExportSettings& unicodeNow)
+{
+    ProfileFile file(SettingsFileName);
+    writeSettings(file, settings);
+    writeUnicodeExport(file, unicodeAtStart, unicodeNow);
+}

@@ -70,3 +70,9 @@ void writeSettings(ProfileFile& file, const SettingsToSave& settings);
 // kvt.ini") as the six do; an entry written before it stays written.
 void writeUnicodeExport(ProfileFile& file, const UnicodeExportSettings& atStart,
                         const UnicodeExportSettings& now);
+
+// Exit's save: writeSettings, then writeUnicodeExport, into the settings
+// file, with their rules (a refused write throws Failure, and what was
+// written before it stays written).
+void saveSettings(const SettingsToSave& settings, const UnicodeExportSettings& unicodeAtStart,
+                  const UnicodeExportSettings& unicodeNow);

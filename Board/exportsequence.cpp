@@ -1,0 +1,16 @@
+#include "exportsequence.h"
+
+#include "ddenames.h"
+#include "wordcommand.h"
+
+#include <utility>
+
+ExportSequence::ExportSequence(QString format, QByteArray payload, const ExportFont& first,
+                               const ExportFont& wordProcessor)
+    : m_item(DdeNames::ClipboardItem), m_format(std::move(format)),
+      m_payload(std::move(payload)), m_commands{
+                                         WordBasic::font(first.name, first.size),
+                                         WordBasic::editPaste(),
+                                         WordBasic::font(wordProcessor.name, wordProcessor.size)}
+{
+}
