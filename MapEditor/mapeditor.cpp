@@ -1,5 +1,6 @@
 #include "mapeditor.h"
 
+#include "accents.h"
 #include "fontmaps.h"
 #include "fontpages.h"
 #include "glyphpainter.h"
@@ -119,21 +120,10 @@ QString hexCode(uchar code)
     return u"0x"_s + QString::number(code, 16).toUpper().rightJustified(2, u'0');
 }
 
-bool isCombiningMark(char32_t point)
-{
-    const QChar::Category category = QChar::category(point);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
-}
-
 // A combining mark is shown on a dotted circle, as the tooltips do.
 QString shownText(const QString& text)
 {
-    if (text.isEmpty())
-        return u"(no text)"_s;
-    const QList<uint> points = text.toUcs4();
-    if (isCombiningMark(char32_t(points.first())))
-        return QChar(0x25CC) + text;
-    return text;
+    return text.isEmpty() ? u"(no text)"_s : Accents::shown(text);
 }
 
 } // namespace
@@ -227,22 +217,6 @@ TMapEditor::~TMapEditor()
     delete ui;
 }
 
-QString TMapEditor::accentWarning(const FontMap& map, uchar code)
-{
-    const FontFace::Glyph& glyph = map.glyph(code);
-    if (!glyph.index || !glyph.zeroWidth)
-        return {};
-    const FontMap::Meaning& meaning = map.meaning(code);
-    if (meaning.source == FontMap::Source::Unknown)
-        return u"accent without a meaning"_s;
-    const QList<uint> points = meaning.text.toUcs4();
-    if (points.isEmpty() || !std::all_of(points.begin(), points.end(), [](uint point) {
-            return isCombiningMark(char32_t(point));
-        }))
-        return u"accent, but no combining mark"_s;
-    return {};
-}
-
 // Delete on a row clears its entry; the table itself would ignore the key.
 // A meaning's line editor takes its own Delete, which never reaches here.
 bool TMapEditor::eventFilter(QObject* watched, QEvent* event)
@@ -331,7 +305,7 @@ void TMapEditor::fillRow(int code)
     source->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
 
     QTableWidgetItem* check = table->item(code, CheckColumn);
-    const QString warning = accentWarning(*m_map, c);
+    const QString warning = Accents::warning(*m_map, c);
     check->setText(warning);
     // The whole reason for a screen reader: the glyph draws nothing of its
     // own width, so its meaning should be a mark that sits on a letter.
@@ -402,7 +376,7 @@ bool TMapEditor::shows(int code) const
     case YourEntries:
         return source == FontMap::Source::Edits;
     case AccentsToCheck:
-        return !accentWarning(*m_map, uchar(code)).isEmpty();
+        return !Accents::warning(*m_map, uchar(code)).isEmpty();
     case AllCodes:
         break;
     }

@@ -38,11 +38,6 @@ public:
     TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent = nullptr);
     ~TMapEditor() override;
 
-    // What a code's meaning is checked for: a glyph without advance (an
-    // accent) whose meaning is not made of combining marks. Empty when all
-    // is well.
-    static QString accentWarning(const FontMap& map, uchar code);
-
     void FilterBoxChange(int index);
     void ImportButtonClick();
     void ExportButtonClick();
