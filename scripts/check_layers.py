@@ -15,12 +15,13 @@ from pathlib import Path
 # Each folder and the folders it may include, besides itself. The top is
 # app/ (main and the start-up); nothing below includes anything above it.
 ALLOWED = {
-    "app": {"Board", "About", "Ext", "platform/core", "platform/conversation",
+    "app": {"Board", "About", "Ext", "MapEditor", "platform/core", "platform/conversation",
             "platform/forms", "platform/help", "platform/fontmap"},
-    "Board": {"About", "Ext", "platform/core", "platform/conversation",
+    "Board": {"About", "Ext", "MapEditor", "platform/core", "platform/conversation",
               "platform/forms", "platform/help", "platform/fontmap"},
     "About": {"platform/core", "platform/forms"},
     "Ext": {"platform/core", "platform/forms", "platform/fontmap"},
+    "MapEditor": {"platform/core", "platform/forms", "platform/fontmap"},
     "platform/forms": {"platform/core"},
     "platform/help": {"platform/core"},
     "platform/fontmap": {"platform/core"},

@@ -1,5 +1,6 @@
 #include "meaningtext.h"
 
+#include "accents.h"
 #include "unicodenames.h"
 #include "unicodetext.h"
 
@@ -9,17 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A combining mark is shown on a dotted circle, as character charts do, so
-// that it does not sit on the text before it.
-QString shown(const QString& text)
-{
-    if (!text.isEmpty() && (text.front().category() == QChar::Mark_NonSpacing ||
-                            text.front().category() == QChar::Mark_Enclosing ||
-                            text.front().category() == QChar::Mark_SpacingCombining))
-        return QChar(0x25CC) + text;
-    return text;
-}
 
 QString codeLine(uchar code)
 {
@@ -31,7 +21,7 @@ QStringList meaningLines(const QString& text)
 {
     if (text.isEmpty())
         return {u"no text"_s};
-    return QStringList{shown(text)} + UnicodeNames::describe(text);
+    return QStringList{Accents::shown(text)} + UnicodeNames::describe(text);
 }
 
 QStringList descriptionLines(const FontMap& map, uchar code)
@@ -42,8 +32,9 @@ QStringList descriptionLines(const FontMap& map, uchar code)
         lines += meaningLines(meaning.text);
     lines += MeaningText::sourceText(map, code);
     for (const UserMap::OtherForm& form : meaning.otherForms) {
-        lines += form.where + u": "_s + (form.text.isEmpty() ? u"no text"_s : shown(form.text)) +
-                 u"  "_s + UnicodeNames::describe(form.text).join(u", "_s);
+        lines += form.where + u": "_s +
+                 (form.text.isEmpty() ? u"no text"_s : Accents::shown(form.text)) + u"  "_s +
+                 UnicodeNames::describe(form.text).join(u", "_s);
     }
     const FontFace::Glyph& glyph = map.glyph(code);
     if (glyph.index && glyph.blank)

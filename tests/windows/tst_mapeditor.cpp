@@ -11,6 +11,7 @@
 #include "glyphpainter.h"
 #include "mapeditor.h"
 #include "mapedits.h"
+#include "mapmodel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,7 +22,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,7 +48,7 @@ struct Window {
     explicit Window(const QString& folder) : maps(folder), editor(maps, QFont(Hebrew, 20))
     {
         editor.show();
-        table = editor.findChild<QTableWidget*>(u"CodeTable"_s);
+        table = editor.findChild<QTableView*>(u"CodeTable"_s);
         status = editor.findChild<QLabel*>(u"StatusLabel"_s);
         filter = editor.findChild<QComboBox*>(u"FilterBox"_s);
         clear = editor.findChild<QPushButton*>(u"ClearButton"_s);
@@ -57,7 +58,7 @@ struct Window {
     // editor on the row, the keys replace what it holds, Enter keeps it.
     bool type(uchar code, const QString& text)
     {
-        table->setCurrentCell(code, TMapEditor::MeaningColumn);
+        setCurrentCode(code);
         table->setFocus();
         QTest::keyClick(table, Qt::Key_Return);
         auto* line = table->viewport()->findChild<QLineEdit*>();
@@ -80,12 +81,20 @@ struct Window {
         return true;
     }
 
-    QString cell(uchar code, int column) const { return table->item(code, column)->text(); }
+    QString cell(uchar code, int column) const
+    {
+        return table->model()->index(code, column).data().toString();
+    }
+
+    void setCurrentCode(uchar code)
+    {
+        table->setCurrentIndex(table->model()->index(code, MapModel::MeaningColumn));
+    }
 
     // Delete on the code's row, as a user clears an entry.
     void clearEntry(uchar code)
     {
-        table->setCurrentCell(code, TMapEditor::MeaningColumn);
+        setCurrentCode(code);
         table->setFocus();
         QTest::keyClick(table, Qt::Key_Delete);
     }
@@ -96,8 +105,8 @@ struct Window {
     {
         QMap<int, QString> entries;
         for (int code = 0; code < 256; ++code) {
-            if (cell(uchar(code), TMapEditor::SourceColumn).startsWith(u"your own entry"_s))
-                entries.insert(code, cell(uchar(code), TMapEditor::MeaningColumn));
+            if (cell(uchar(code), MapModel::SourceColumn).startsWith(u"your own entry"_s))
+                entries.insert(code, cell(uchar(code), MapModel::MeaningColumn));
         }
         return entries;
     }
@@ -114,7 +123,7 @@ struct Window {
 
     FontMaps maps;
     TMapEditor editor;
-    QTableWidget* table = nullptr;
+    QTableView* table = nullptr;
     QLabel* status = nullptr;
     QComboBox* filter = nullptr;
     QPushButton* clear = nullptr;
@@ -168,13 +177,13 @@ void TestMapEditor::typedMeaningIsKept()
     QFETCH(QString, text);
     QTemporaryDir maps;
     Window window(maps.path());
-    QCOMPARE(window.cell('a', TMapEditor::SourceColumn), u"presumed from the font's Latin names"_s);
+    QCOMPARE(window.cell('a', MapModel::SourceColumn), u"presumed from the font's Latin names"_s);
     QVERIFY(window.type('a', typed));
 
     QCOMPARE(MapEdits::read(Hebrew, maps.path()), MapEdits::Entries({{'a', text}}));
-    QVERIFY2(window.cell('a', TMapEditor::SourceColumn).startsWith(u"your own entry"_s),
-             qPrintable(window.cell('a', TMapEditor::SourceColumn)));
-    QVERIFY(window.cell('a', TMapEditor::MeaningColumn).contains(MapEdits::codePoints(text)));
+    QVERIFY2(window.cell('a', MapModel::SourceColumn).startsWith(u"your own entry"_s),
+             qPrintable(window.cell('a', MapModel::SourceColumn)));
+    QVERIFY(window.cell('a', MapModel::MeaningColumn).contains(MapEdits::codePoints(text)));
     QVERIFY(window.clear->isEnabled());
     // The map in force for the rest of the program says the same.
     QCOMPARE(window.maps.forFamily(Hebrew)->meaning('a').text, text);
@@ -200,24 +209,24 @@ void TestMapEditor::badMeaningIsRefused()
     const QString path = FontMap::editsPath(Hebrew, maps.path());
     const QByteArray before = readFile(path);
     Window window(maps.path());
-    const QString shown = window.cell('b', TMapEditor::MeaningColumn);
+    const QString shown = window.cell('b', MapModel::MeaningColumn);
 
     QVERIFY(window.type('b', typed));
     QVERIFY2(window.status->text().contains(why), qPrintable(window.status->text()));
     QVERIFY(window.status->text().contains(typed));
     QCOMPARE(readFile(path), before);
-    QCOMPARE(window.cell('b', TMapEditor::MeaningColumn), shown);
-    QVERIFY(window.cell('b', TMapEditor::SourceColumn).startsWith(u"your own entry"_s));
+    QCOMPARE(window.cell('b', MapModel::MeaningColumn), shown);
+    QVERIFY(window.cell('b', MapModel::SourceColumn).startsWith(u"your own entry"_s));
 }
 
 void TestMapEditor::filterShowsTheCodesAskedFor_data()
 {
     QTest::addColumn<int>("filter");
-    QTest::newRow("without meaning") << int(TMapEditor::WithoutMeaning);
-    QTest::newRow("presumed") << int(TMapEditor::Presumed);
-    QTest::newRow("your entries") << int(TMapEditor::YourEntries);
-    QTest::newRow("accents to check") << int(TMapEditor::AccentsToCheck);
-    QTest::newRow("all codes") << int(TMapEditor::AllCodes);
+    QTest::newRow("without meaning") << int(MapModel::WithoutMeaning);
+    QTest::newRow("presumed") << int(MapModel::Presumed);
+    QTest::newRow("your entries") << int(MapModel::YourEntries);
+    QTest::newRow("accents to check") << int(MapModel::AccentsToCheck);
+    QTest::newRow("all codes") << int(MapModel::AllCodes);
 }
 
 void TestMapEditor::filterShowsTheCodesAskedFor()
@@ -236,25 +245,25 @@ void TestMapEditor::filterShowsTheCodesAskedFor()
     for (int code = 0; code < 256; ++code) {
         const Source source = map.meaning(uchar(code)).source;
         const bool shown =
-            filter == TMapEditor::WithoutMeaning ? source == Source::Unknown
-            : filter == TMapEditor::Presumed     ? source == Source::PresumedLatin
-            : filter == TMapEditor::YourEntries  ? source == Source::Edits
-            : filter == TMapEditor::AccentsToCheck
+            filter == MapModel::WithoutMeaning ? source == Source::Unknown
+            : filter == MapModel::Presumed     ? source == Source::PresumedLatin
+            : filter == MapModel::YourEntries  ? source == Source::Edits
+            : filter == MapModel::AccentsToCheck
                 ? map.glyph(uchar(code)).zeroWidth && (code == '=' || source == Source::Unknown)
                 : true;
         if (shown)
             expected.append(code);
     }
     QCOMPARE(window.shownCodes(), expected);
-    if (filter == TMapEditor::AccentsToCheck)
+    if (filter == MapModel::AccentsToCheck)
         QCOMPARE(expected, QList<int>{'='});
-    if (filter == TMapEditor::YourEntries)
+    if (filter == MapModel::YourEntries)
         QCOMPARE(expected, (QList<int>{'`', 'a'}));
-    if (filter == TMapEditor::WithoutMeaning) {
+    if (filter == MapModel::WithoutMeaning) {
         QVERIFY(expected.size() > 100);
         QVERIFY(!expected.contains('b'));
     }
-    QVERIFY(!window.table->isRowHidden(window.table->currentRow()));
+    QVERIFY(!window.table->isRowHidden(window.table->currentIndex().row()));
 }
 
 void TestMapEditor::clearRemovesTheEntry()
@@ -264,23 +273,23 @@ void TestMapEditor::clearRemovesTheEntry()
     QVERIFY(MapEdits::write(Hebrew, maps.path(), {{'a', chars({0x05D0})}, {'b', chars({0x05D1})}},
                             &error));
     Window window(maps.path());
-    window.table->setCurrentCell('c', TMapEditor::MeaningColumn);
+    window.setCurrentCode('c');
     QVERIFY(!window.clear->isEnabled());
 
-    window.table->setCurrentCell('a', TMapEditor::MeaningColumn);
+    window.setCurrentCode('a');
     QVERIFY(window.clear->isEnabled());
     QTest::mouseClick(window.clear, Qt::LeftButton);
     QCOMPARE(MapEdits::read(Hebrew, maps.path()), MapEdits::Entries({{'b', chars({0x05D1})}}));
-    QCOMPARE(window.cell('a', TMapEditor::SourceColumn), u"presumed from the font's Latin names"_s);
+    QCOMPARE(window.cell('a', MapModel::SourceColumn), u"presumed from the font's Latin names"_s);
     QVERIFY(!window.clear->isEnabled());
 
     // Delete on the row clears from the keyboard; the last entry takes the
     // file with it.
-    window.table->setCurrentCell('b', TMapEditor::MeaningColumn);
+    window.setCurrentCode('b');
     window.table->setFocus();
     QTest::keyClick(window.table, Qt::Key_Delete);
     QVERIFY(!QFile::exists(FontMap::editsPath(Hebrew, maps.path())));
-    QCOMPARE(window.cell('b', TMapEditor::SourceColumn), u"presumed from the font's Latin names"_s);
+    QCOMPARE(window.cell('b', MapModel::SourceColumn), u"presumed from the font's Latin names"_s);
 }
 
 void TestMapEditor::columnsShowTheirTexts_data()
@@ -310,7 +319,7 @@ void TestMapEditor::columnsShowTheirTexts()
     QVERIFY(MapEdits::write(Hebrew, maps.path(), {{'b', chars({0x05D1, 0x05BC, 0x05B8})}}, &error));
     Window window(maps.path());
     QVERIFY(QTest::qWaitForWindowExposed(&window.editor));
-    QTableWidget* table = window.table;
+    QTableView* table = window.table;
     QHeaderView* header = table->horizontalHeader();
 
     // The export font alone at the pixel size the window draws 20 pt at.
@@ -322,17 +331,18 @@ void TestMapEditor::columnsShowTheirTexts()
     const int headerMargin = table->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     // What the widest text of the column needs, and which text that is.
     const auto needed = [&](int column, QString* widest) {
-        const QFontMetrics metrics(column == TMapEditor::GlyphColumn ? glyphFont : table->font());
-        int need = QFontMetrics(header->font())
-                       .horizontalAdvance(table->horizontalHeaderItem(column)->text()) +
-                   2 * headerMargin;
-        *widest = table->horizontalHeaderItem(column)->text();
+        const QFontMetrics metrics(column == MapModel::GlyphColumn ? glyphFont : table->font());
+        int need =
+            QFontMetrics(header->font())
+                .horizontalAdvance(table->model()->headerData(column, Qt::Horizontal).toString()) +
+            2 * headerMargin;
+        *widest = table->model()->headerData(column, Qt::Horizontal).toString();
         for (int code = 0; code < 256; ++code) {
             const QString text = window.cell(uchar(code), column);
             int width = metrics.horizontalAdvance(text) + 2 * textMargin;
             // A glyph is drawn alone, as GlyphPainter says: a zero-width one
             // by its ink, one the font lacks or that Qt hides otherwise.
-            if (column == TMapEditor::GlyphColumn && text.size() == 1) {
+            if (column == MapModel::GlyphColumn && text.size() == 1) {
                 const GlyphPainter::Face face = GlyphPainter::faceOf(glyphFont, text.front());
                 width = face == GlyphPainter::Face::Text ? metrics.horizontalAdvance(text.front())
                         : face == GlyphPainter::Face::ZeroWidth
@@ -347,8 +357,8 @@ void TestMapEditor::columnsShowTheirTexts()
         return need;
     };
     const auto checkColumns = [&](const char* when) {
-        for (int column : {TMapEditor::CodeColumn, TMapEditor::GlyphColumn,
-                           TMapEditor::MeaningColumn, TMapEditor::CheckColumn}) {
+        for (int column : {MapModel::CodeColumn, MapModel::GlyphColumn, MapModel::MeaningColumn,
+                           MapModel::CheckColumn}) {
             QString widest;
             const int need = needed(column, &widest);
             QTRY_VERIFY2(
@@ -358,18 +368,18 @@ void TestMapEditor::columnsShowTheirTexts()
                     QString::number(table->columnWidth(column)), widest, QString::number(need))));
         }
     };
-    QVERIFY(window.cell(255, TMapEditor::CodeColumn).contains(u"255"_s));
-    QVERIFY(window.cell(255, TMapEditor::CodeColumn).contains(u"0xFF"_s));
-    QVERIFY(!window.cell('`', TMapEditor::CheckColumn).isEmpty());
+    QVERIFY(window.cell(255, MapModel::CodeColumn).contains(u"255"_s));
+    QVERIFY(window.cell(255, MapModel::CodeColumn).contains(u"0xFF"_s));
+    QVERIFY(!window.cell('`', MapModel::CheckColumn).isEmpty());
     checkColumns("at the window's size");
     if (QTest::currentTestFailed())
         return;
 
-    const int source = table->columnWidth(TMapEditor::SourceColumn);
+    const int source = table->columnWidth(MapModel::SourceColumn);
     const QMap<int, int> others = [&] {
         QMap<int, int> widths;
-        for (int column : {TMapEditor::CodeColumn, TMapEditor::GlyphColumn,
-                           TMapEditor::MeaningColumn, TMapEditor::CheckColumn})
+        for (int column : {MapModel::CodeColumn, MapModel::GlyphColumn, MapModel::MeaningColumn,
+                           MapModel::CheckColumn})
             widths.insert(column, table->columnWidth(column));
         return widths;
     }();
@@ -383,10 +393,10 @@ void TestMapEditor::columnsShowTheirTexts()
         return qMax(width, header->minimumSectionSize());
     };
     QTRY_VERIFY2(
-        table->columnWidth(TMapEditor::SourceColumn) > source &&
-            table->columnWidth(TMapEditor::SourceColumn) == spare(),
+        table->columnWidth(MapModel::SourceColumn) > source &&
+            table->columnWidth(MapModel::SourceColumn) == spare(),
         qPrintable(u"the source column went from %1 to %2 px, with %3 px to spare"_s.arg(source)
-                       .arg(table->columnWidth(TMapEditor::SourceColumn))
+                       .arg(table->columnWidth(MapModel::SourceColumn))
                        .arg(spare())));
     checkColumns("widened");
     for (auto it = others.constBegin(); it != others.constEnd(); ++it)

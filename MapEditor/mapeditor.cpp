@@ -3,7 +3,7 @@
 #include "fontmaps.h"
 #include "fontpages.h"
 #include "glyphpainter.h"
-#include "meaningtext.h"
+#include "mapmodel.h"
 #include "ui_mapeditor.h"
 
 #include <QApplication>
@@ -99,14 +99,14 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
         auto* line = static_cast<QLineEdit*>(editor);
-        line->setText(index.data(Qt::UserRole).toString());
+        line->setText(index.data(MapModel::CodePointsRole).toString());
         line->selectAll();
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
         const QString typed = static_cast<QLineEdit*>(editor)->text();
-        if (typed != index.data(Qt::UserRole).toString())
+        if (typed != index.data(MapModel::CodePointsRole).toString())
             m_commit(index.row(), typed);
     }
 
@@ -114,33 +114,12 @@ private:
     std::function<void(int, const QString&)> m_commit;
 };
 
-QString hexCode(uchar code)
-{
-    return u"0x"_s + QString::number(code, 16).toUpper().rightJustified(2, u'0');
-}
-
-bool isCombiningMark(char32_t point)
-{
-    const QChar::Category category = QChar::category(point);
-    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
-}
-
-// A combining mark is shown on a dotted circle, as the tooltips do.
-QString shownText(const QString& text)
-{
-    if (text.isEmpty())
-        return u"(no text)"_s;
-    const QList<uint> points = text.toUcs4();
-    if (isCombiningMark(char32_t(points.first())))
-        return QChar(0x25CC) + text;
-    return text;
-}
-
 } // namespace
 
 TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     : QDialog(parent), ui(new Ui::TMapEditor), m_maps(maps),
-      m_family(font.families().isEmpty() ? font.family() : font.families().first())
+      m_family(font.families().isEmpty() ? font.family() : font.families().first()),
+      m_model(new MapModel(this))
 {
     ui->setupUi(this);
     setWindowTitle(u"Edit Map - %1"_s.arg(m_family));
@@ -154,19 +133,22 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
         font.pixelSize() > 0 ? font.pixelSize() : qRound(qMax(font.pointSizeF(), 1.0) * 96 / 72);
     m_glyphFont.setPixelSize(qBound(14, pixels, 40));
 
-    QTableWidget* table = ui->CodeTable;
+    m_model->setPage(FontPages::forFamily(m_family));
+    QTableView* table = ui->CodeTable;
+    table->setModel(m_model);
     table->setAccessibleName(u"Codes of the font %1"_s.arg(m_family));
-    table->setItemDelegateForColumn(GlyphColumn, new GlyphDelegate(m_glyphFont, this));
+    table->setItemDelegateForColumn(MapModel::GlyphColumn, new GlyphDelegate(m_glyphFont, this));
     table->setItemDelegateForColumn(
-        MeaningColumn, new MeaningDelegate(
-                           [this](int row, const QString& typed) {
-                               // After the editor has closed: the table is
-                               // filled again, which an open editor forbids.
-                               QMetaObject::invokeMethod(
-                                   this, [this, row, typed] { commitMeaning(uchar(row), typed); },
-                                   Qt::QueuedConnection);
-                           },
-                           this));
+        MapModel::MeaningColumn,
+        new MeaningDelegate(
+            [this](int row, const QString& typed) {
+                // After the editor has closed: the table is filled again,
+                // which an open editor forbids.
+                QMetaObject::invokeMethod(
+                    this, [this, row, typed] { commitMeaning(uchar(row), typed); },
+                    Qt::QueuedConnection);
+            },
+            this));
     const int rowHeight =
         qMax(QFontMetrics(m_glyphFont).height() + 6, table->verticalHeader()->defaultSectionSize());
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
@@ -175,9 +157,10 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     // the longest, takes whatever width is left.
     QHeaderView* header = table->horizontalHeader();
     header->setStretchLastSection(false);
-    for (int column : {CodeColumn, GlyphColumn, MeaningColumn, CheckColumn})
+    for (int column : {MapModel::CodeColumn, MapModel::GlyphColumn, MapModel::MeaningColumn,
+                       MapModel::CheckColumn})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(SourceColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(MapModel::SourceColumn, QHeaderView::Stretch);
 
     connect(ui->FilterBox, &QComboBox::currentIndexChanged, this, &TMapEditor::FilterBoxChange);
     connect(ui->ImportButton, &QPushButton::clicked, this, &TMapEditor::ImportButtonClick);
@@ -185,32 +168,19 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     connect(ui->ClearButton, &QPushButton::clicked, this, &TMapEditor::ClearButtonClick);
     connect(ui->CloseButton, &QPushButton::clicked, this, &TMapEditor::CloseButtonClick);
     // Enter on a row (the platform's activation) edits its meaning.
-    connect(table, &QTableWidget::activated, this, [table](const QModelIndex& index) {
-        table->edit(table->model()->index(index.row(), MeaningColumn));
+    connect(table, &QTableView::activated, this, [table](const QModelIndex& index) {
+        table->edit(index.siblingAtColumn(MapModel::MeaningColumn));
     });
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateClearButton(); });
     table->installEventFilter(this);
-
-    const CodePage page = FontPages::forFamily(m_family);
-    for (int code = 0; code < 256; ++code) {
-        auto* codeItem = new QTableWidgetItem(u"%1  %2"_s.arg(code, 3).arg(hexCode(uchar(code))));
-        codeItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        table->setItem(code, CodeColumn, codeItem);
-        auto* glyph =
-            new QTableWidgetItem(code == 0 ? QString() : QString(page.toChar(uchar(code))));
-        glyph->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        table->setItem(code, GlyphColumn, glyph);
-        for (int column : {MeaningColumn, SourceColumn, CheckColumn})
-            table->setItem(code, column, new QTableWidgetItem);
-    }
 
     reload();
     // Wide enough for every column's texts, the sources too, where the
     // screen has room for it.
     const QAbstractItemView* view = table; // QTableView hides the hint it overrides
     int columns = 0;
-    for (int column = CodeColumn; column <= CheckColumn; ++column)
+    for (int column = 0; column < MapModel::ColumnCount; ++column)
         columns += qMax(view->sizeHintForColumn(column), header->sectionSizeHint(column));
     const QMargins margins = layout()->contentsMargins();
     const int wanted = columns + 2 * table->frameWidth() +
@@ -218,29 +188,13 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
                        margins.right();
     const int room = screen() ? screen()->availableGeometry().width() * 9 / 10 : wanted;
     resize(qMax(640, qMin(wanted, room)), 480);
-    table->setCurrentCell('a', MeaningColumn);
+    setCurrentCode('a');
     table->setFocus();
 }
 
 TMapEditor::~TMapEditor()
 {
     delete ui;
-}
-
-QString TMapEditor::accentWarning(const FontMap& map, uchar code)
-{
-    const FontFace::Glyph& glyph = map.glyph(code);
-    if (!glyph.index || !glyph.zeroWidth)
-        return {};
-    const FontMap::Meaning& meaning = map.meaning(code);
-    if (meaning.source == FontMap::Source::Unknown)
-        return u"accent without a meaning"_s;
-    const QList<uint> points = meaning.text.toUcs4();
-    if (points.isEmpty() || !std::all_of(points.begin(), points.end(), [](uint point) {
-            return isCombiningMark(char32_t(point));
-        }))
-        return u"accent, but no combining mark"_s;
-    return {};
 }
 
 // Delete on a row clears its entry; the table itself would ignore the key.
@@ -267,80 +221,33 @@ void TMapEditor::changeEvent(QEvent* event)
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
     // Only the current row's meaning is ever edited.
-    const QTableWidget* table = ui->CodeTable;
-    if (table->indexWidget(table->model()->index(table->currentRow(), MeaningColumn)))
+    const QTableView* table = ui->CodeTable;
+    if (table->indexWidget(table->currentIndex().siblingAtColumn(MapModel::MeaningColumn)))
         return;
-    if (m_maps.forFamily(m_family) != m_map)
+    if (m_maps.forFamily(m_family) != m_model->map())
         reload();
 }
 
 void TMapEditor::reload()
 {
-    m_map = m_maps.forFamily(m_family);
+    const std::shared_ptr<const FontMap> map = m_maps.forFamily(m_family);
     QString entriesError;
     m_entries = MapEdits::read(m_family, m_maps.mapsFolder(), &entriesError);
 
     QStringList problems;
     if (!entriesError.isEmpty())
         problems.append(u"Your entries file %1 cannot be read, so no entry can be kept until it "
-                        u"is mended or removed: %2"_s.arg(m_map->editsFile(), entriesError));
-    if (!m_map->mapError().isEmpty())
-        problems.append(
-            u"Your map %1 cannot be used: %2"_s.arg(m_map->mapFile(), m_map->mapError()));
-    if (!m_map->isFontFound())
+                        u"is mended or removed: %2"_s.arg(map->editsFile(), entriesError));
+    if (!map->mapError().isEmpty())
+        problems.append(u"Your map %1 cannot be used: %2"_s.arg(map->mapFile(), map->mapError()));
+    if (!map->isFontFound())
         problems.append(u"No font of the family \"%1\" is installed."_s.arg(m_family));
     if (!problems.isEmpty())
         ui->StatusLabel->setText(problems.join(u'\n'));
 
-    for (int code = 0; code < 256; ++code)
-        fillRow(code);
+    m_model->setMap(map);
     applyFilter();
     updateClearButton();
-}
-
-void TMapEditor::fillRow(int code)
-{
-    const auto c = uchar(code);
-    const FontMap::Meaning& meaning = m_map->meaning(c);
-    const bool known = meaning.source != FontMap::Source::Unknown;
-    QTableWidget* table = ui->CodeTable;
-    const QString toolTip = MeaningText::toolTip(*m_map, c);
-    const QString name = MeaningText::accessibleName(*m_map, c);
-    const QString description = MeaningText::accessibleDescription(*m_map, c);
-    for (int column = CodeColumn; column <= CheckColumn; ++column)
-        table->item(code, column)->setToolTip(toolTip);
-    table->item(code, CodeColumn)->setData(Qt::AccessibleTextRole, u"Code %1"_s.arg(code));
-    table->item(code, GlyphColumn)
-        ->setData(Qt::AccessibleTextRole, u"Glyph of code %1: %2"_s.arg(code).arg(name));
-    table->item(code, GlyphColumn)->setData(Qt::AccessibleDescriptionRole, description);
-
-    QTableWidgetItem* meaningItem = table->item(code, MeaningColumn);
-    meaningItem->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-    const QString points = MapEdits::codePoints(meaning.text);
-    meaningItem->setData(Qt::DisplayRole,
-                         known ? shownText(meaning.text) + u"   "_s + points : QString());
-    // The line editor starts from the code points, which read back as the
-    // same text. A table item keeps one value for its display and edit
-    // roles, so they go in a role of their own.
-    meaningItem->setData(Qt::UserRole, known ? points : QString());
-    meaningItem->setData(Qt::AccessibleTextRole,
-                         known ? u"Meaning: %1"_s.arg(name) : u"No meaning"_s);
-
-    QTableWidgetItem* source = table->item(code, SourceColumn);
-    source->setText(MeaningText::sourceText(*m_map, c));
-    source->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-
-    QTableWidgetItem* check = table->item(code, CheckColumn);
-    const QString warning = accentWarning(*m_map, c);
-    check->setText(warning);
-    // The whole reason for a screen reader: the glyph draws nothing of its
-    // own width, so its meaning should be a mark that sits on a letter.
-    check->setData(Qt::AccessibleTextRole,
-                   warning.isEmpty() ? u"Nothing to check"_s
-                                     : warning + u": the glyph has no advance, so its meaning "
-                                                 u"should be a combining mark"_s);
-    check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    check->setForeground(QColor(0xA0, 0x50, 0x00));
 }
 
 void TMapEditor::commitMeaning(uchar code, const QString& typed)
@@ -348,72 +255,48 @@ void TMapEditor::commitMeaning(uchar code, const QString& typed)
     QString why;
     const std::optional<QString> meaning = MapEdits::parseMeaning(typed, &why);
     if (!meaning) {
-        ui->StatusLabel->setText(
-            u"Code %1 (%2): \"%3\" is not kept: %4."_s.arg(code).arg(hexCode(code), typed, why));
+        ui->StatusLabel->setText(u"Code %1 (%2): \"%3\" is not kept: %4."_s.arg(code).arg(
+            MapModel::hexCode(code), typed, why));
         QApplication::beep();
-        fillRow(code);
         return;
     }
-    if (meaning->isEmpty() && !m_entries.contains(code)) {
-        fillRow(code);
+    if (meaning->isEmpty() && !m_entries.contains(code))
         return;
-    }
     const QString what =
         meaning->isEmpty()
-            ? u"Your entry for code %1 (%2) is cleared."_s.arg(code).arg(hexCode(code))
-            : u"Code %1 (%2) now means %3 (%4)."_s.arg(code).arg(hexCode(code), shownText(*meaning),
+            ? u"Your entry for code %1 (%2) is cleared."_s.arg(code).arg(MapModel::hexCode(code))
+            : u"Code %1 (%2) now means %3 (%4)."_s.arg(code).arg(MapModel::hexCode(code),
+                                                                 MapModel::shownMeaning(*meaning),
                                                                  MapEdits::codePoints(*meaning));
     keep(code, *meaning, what);
 }
 
-bool TMapEditor::keep(uchar code, const QString& meaning, const QString& what)
+void TMapEditor::keep(uchar code, const QString& meaning, const QString& what)
 {
     // The file is read again under its lock and only this code changes in
     // it, so the entries another program has saved since stay; one that
     // cannot be read refuses the save.
     QString error;
-    if (!MapEdits::save(m_family, m_maps.mapsFolder(), {{code, meaning}}, &error))
-        error = error.isEmpty() ? u"it cannot be written"_s : error;
-    else
-        error.clear();
-    if (!error.isEmpty()) {
+    if (!MapEdits::save(m_family, m_maps.mapsFolder(), {{code, meaning}}, &error)) {
         QMessageBox::warning(
             this, windowTitle(),
-            u"The entry is not kept, and your entries stay as they were:\n%1"_s.arg(error));
+            u"The entry is not kept, and your entries stay as they were:\n%1"_s.arg(
+                error.isEmpty() ? u"it cannot be written"_s : error));
         reload();
-        return false;
+        return;
     }
-    const int row = ui->CodeTable->currentRow();
+    const int row = ui->CodeTable->currentIndex().row();
     reload();
     ui->StatusLabel->setText(what);
     if (row >= 0)
-        ui->CodeTable->setCurrentCell(row, MeaningColumn);
-    return true;
-}
-
-bool TMapEditor::shows(int code) const
-{
-    const FontMap::Source source = m_map->meaning(uchar(code)).source;
-    switch (Filter(ui->FilterBox->currentIndex())) {
-    case WithoutMeaning:
-        return source == FontMap::Source::Unknown;
-    case Presumed:
-        return source == FontMap::Source::PresumedLatin;
-    case YourEntries:
-        return source == FontMap::Source::Edits;
-    case AccentsToCheck:
-        return !accentWarning(*m_map, uchar(code)).isEmpty();
-    case AllCodes:
-        break;
-    }
-    return true;
+        setCurrentCode(row);
 }
 
 void TMapEditor::applyFilter()
 {
     int shown = 0;
-    for (int code = 0; code < 256; ++code) {
-        const bool visible = shows(code);
+    for (int code = 0; code < MapModel::CodeCount; ++code) {
+        const bool visible = m_model->shows(code, MapModel::Filter(ui->FilterBox->currentIndex()));
         ui->CodeTable->setRowHidden(code, !visible);
         shown += visible ? 1 : 0;
     }
@@ -425,11 +308,12 @@ void TMapEditor::FilterBoxChange(int)
 {
     applyFilter();
     // The first code shown becomes current, so the keyboard goes on there.
-    QTableWidget* table = ui->CodeTable;
-    if (table->currentRow() < 0 || table->isRowHidden(table->currentRow())) {
-        for (int code = 0; code < 256; ++code) {
+    const QTableView* table = ui->CodeTable;
+    const int row = table->currentIndex().row();
+    if (row < 0 || table->isRowHidden(row)) {
+        for (int code = 0; code < MapModel::CodeCount; ++code) {
             if (!table->isRowHidden(code)) {
-                table->setCurrentCell(code, MeaningColumn);
+                setCurrentCode(code);
                 break;
             }
         }
@@ -438,8 +322,13 @@ void TMapEditor::FilterBoxChange(int)
 
 int TMapEditor::currentCode() const
 {
-    const int row = ui->CodeTable->currentRow();
+    const int row = ui->CodeTable->currentIndex().row();
     return row >= 0 && !ui->CodeTable->isRowHidden(row) ? row : -1;
+}
+
+void TMapEditor::setCurrentCode(int code)
+{
+    ui->CodeTable->setCurrentIndex(m_model->index(code, MapModel::MeaningColumn));
 }
 
 void TMapEditor::updateClearButton()
@@ -485,7 +374,7 @@ void TMapEditor::ExportButtonClick()
     if (file.isEmpty())
         return;
     QString error;
-    if (!MapEdits::exportTo(*m_map, file, &error)) {
+    if (!MapEdits::exportTo(*m_model->map(), file, &error)) {
         QMessageBox::warning(this, windowTitle(), u"The map is not exported:\n%1"_s.arg(error));
         return;
     }
