@@ -1,6 +1,7 @@
 #include "fontmap.h"
 
 #include "adobeglyphlist.h"
+#include "mapreader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +66,7 @@ bool isFileName(const QString& family)
 }
 
 // A map read in a child, its converter made here from the child's table.
-std::shared_ptr<const UserMap> converterOf(const UserMap::Result& read)
+std::shared_ptr<const UserMap> converterOf(const MapReader::Result& read)
 {
     if (!read.error.isEmpty() || read.table.isEmpty())
         return nullptr;
@@ -105,7 +106,7 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
         const QString& path = paths[i];
         if (!isThere(path))
             continue;
-        const UserMap::Result user = UserMap::readInChild(path);
+        const MapReader::Result user = MapReader::readInChild(path);
         map.m_mapFile = user.fileName;
         map.m_mapError = user.error;
         map.m_mapConverter = converterOf(user);
@@ -121,7 +122,7 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
 
     // The editor's entries come before everything else.
     if (!paths.isEmpty() && isThere(paths.front())) {
-        const UserMap::Result edits = UserMap::readInChild(paths.front());
+        const MapReader::Result edits = MapReader::readInChild(paths.front());
         map.m_editsFile = edits.fileName;
         map.m_editsError = edits.error;
         map.m_editsConverter = converterOf(edits);

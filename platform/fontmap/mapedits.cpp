@@ -1,9 +1,9 @@
 #include "mapedits.h"
 
+#include "mapreader.h"
 #include "meaningtext.h"
 #include "regularfile.h"
 #include "unicodenames.h"
-#include "usermap.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -154,7 +154,7 @@ QByteArray rule(uchar code, const QString& text, const QString& comment)
     return line.toUtf8() + '\n';
 }
 
-bool sameAsEntries(const UserMap::Result& read, const MapEdits::Entries& entries)
+bool sameAsEntries(const MapReader::Result& read, const MapEdits::Entries& entries)
 {
     for (int code = 0; code < 256; ++code) {
         const auto& reading = read.readings[code];
@@ -272,7 +272,7 @@ bool replaceEntries(const QString& path, const QString& family, const MapEdits::
     }
     const QByteArray data = MapEdits::source(family, entries);
     const QString fileName = QFileInfo(path).fileName();
-    const UserMap::Result read = UserMap::readInChild(data, true, fileName);
+    const MapReader::Result read = MapReader::readInChild(data, true, fileName);
     if (!read.error.isEmpty())
         return fail(error, u"TECkit does not take the entries: "_s + read.error);
     if (!sameAsEntries(read, entries))
@@ -374,7 +374,7 @@ MapEdits::Entries MapEdits::read(const QString& family, const QString& mapsFolde
     const QString path = FontMap::editsPath(family, mapsFolder);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    const UserMap::Result read = UserMap::readInChild(path);
+    const MapReader::Result read = MapReader::readInChild(path);
     if (!read.error.isEmpty()) {
         if (error)
             *error = read.error;
@@ -468,9 +468,9 @@ bool MapEdits::import(const QString& file, const QString& family, const QString&
         return fail(error, u"%1 cannot be read: %2"_s.arg(file, in.errorString()));
 
     // The child compiles it and converts every code, alone and inside words
-    // (the phrases UserMap reads meanings from): a map that crashes or stalls
+    // (the phrases MapProbe reads meanings from): a map that crashes or stalls
     // TECkit, or converts none of the 256 codes, is no map for this family.
-    const UserMap::Result read = UserMap::readInChild(data, source, info.fileName());
+    const MapReader::Result read = MapReader::readInChild(data, source, info.fileName());
     if (!read.error.isEmpty())
         return fail(error, info.fileName() + u": "_s + read.error);
     if (std::none_of(read.readings.begin(), read.readings.end(),

@@ -39,7 +39,7 @@ QStringList descriptionLines(const FontMap& map, uchar code)
     if (meaning.source != FontMap::Source::Unknown)
         lines += meaningLines(meaning.text);
     lines += MeaningText::sourceText(map, code);
-    for (const UserMap::OtherForm& form : meaning.otherForms) {
+    for (const MapProbe::OtherForm& form : meaning.otherForms) {
         lines += form.where + u": "_s + (form.text.isEmpty() ? u"no text"_s : shown(form.text)) +
                  u"  "_s + UnicodeNames::describe(form.text).join(u", "_s);
     }
