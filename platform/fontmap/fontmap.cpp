@@ -1,6 +1,7 @@
 #include "fontmap.h"
 
 #include "adobeglyphlist.h"
+#include "codetext.h"
 #include "mapreader.h"
 
 #include <QDir>
@@ -13,11 +14,6 @@ namespace {
 std::u32string ansiPoints(uchar code)
 {
     return std::u32string(1, char32_t(CodePage::ansiChar(code).unicode()));
-}
-
-QString fromPoints(const std::u32string& points)
-{
-    return QString::fromUcs4(points.data(), qsizetype(points.size()));
 }
 
 bool isAnsiLetter(uchar code)
@@ -173,7 +169,8 @@ void FontMap::readFont()
         if (!glyph.index) {
             meaning.detail = u"the font has no glyph for this code"_s;
         } else if (!symbol && !namesMeanSomething) {
-            meaning = {fromPoints(ansiPoints(uchar(code))), Source::PresumedLatin, name, {}};
+            meaning = {
+                CodeText::fromPoints(ansiPoints(uchar(code))), Source::PresumedLatin, name, {}};
         } else if (name.isEmpty()) {
             meaning.detail = u"the glyph has no name"_s;
         } else if (!named[code]) {
@@ -184,7 +181,7 @@ void FontMap::readFont()
         } else if (symbol && *named[code] == ansiPoints(uchar(code))) {
             meaning.detail = u"the glyph name \"%1\" only repeats the code"_s.arg(name);
         } else {
-            meaning = {fromPoints(*named[code]), Source::GlyphNames, name, {}};
+            meaning = {CodeText::fromPoints(*named[code]), Source::GlyphNames, name, {}};
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "mapedits.h"
 
+#include "codetext.h"
 #include "mapreader.h"
 #include "meaningtext.h"
 #include "regularfile.h"
@@ -38,11 +39,6 @@ constexpr qsizetype MaxNameInComment = 200;
 QString hex(uint value, int digits)
 {
     return QString::number(value, 16).toUpper().rightJustified(digits, u'0');
-}
-
-QString codeName(uchar code)
-{
-    return u"0x"_s + hex(code, 2);
 }
 
 // What an entry may give: a scalar value other than U+0000. TECkit would
@@ -148,7 +144,8 @@ QByteArray rule(uchar code, const QString& text, const QString& comment)
         points.append(u"U+"_s + hex(point, 4));
         names.append(UnicodeNames::name(char32_t(point)));
     }
-    QString line = codeName(code) + u" <> "_s + points.join(u' ') + u" ; "_s + names.join(u", "_s);
+    QString line =
+        CodeText::hex(code) + u" <> "_s + points.join(u' ') + u" ; "_s + names.join(u", "_s);
     if (!comment.isEmpty())
         line += u" ("_s + comment + u')';
     return line.toUtf8() + '\n';
@@ -254,7 +251,7 @@ QString checkEntries(const MapEdits::Entries& entries)
 {
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
         if (const QString problem = whyNotWritable(it.value()); !problem.isEmpty())
-            return u"code %1: %2"_s.arg(codeName(it.key()), problem);
+            return u"code %1: %2"_s.arg(CodeText::hex(it.key()), problem);
     }
     return {};
 }
@@ -526,18 +523,19 @@ QByteArray MapEdits::exportSource(const FontMap& map)
         if (meaning.source == FontMap::Source::Unknown) {
             // Listed where a user might fill one in; the controls are left out.
             if (code >= 0x20)
-                out += "; " + codeName(uchar(code)).toUtf8() + " has no meaning (" + from.toUtf8() +
-                       ")\n";
+                out += "; " + CodeText::hex(uchar(code)).toUtf8() + " has no meaning (" +
+                       from.toUtf8() + ")\n";
             continue;
         }
         if (meaning.text.isEmpty()) {
             // The map deletes the code; a rule one way only, since nothing
             // would turn back into it.
-            out += codeName(uchar(code)).toUtf8() + " > () ; no text (" + from.toUtf8() + ")\n";
+            out +=
+                CodeText::hex(uchar(code)).toUtf8() + " > () ; no text (" + from.toUtf8() + ")\n";
             continue;
         }
         if (!whyNotWritable(meaning.text, TeckitMaxPoints).isEmpty()) {
-            out += "; " + codeName(uchar(code)).toUtf8() + " means U+0000 or no character (" +
+            out += "; " + CodeText::hex(uchar(code)).toUtf8() + " means U+0000 or no character (" +
                    from.toUtf8() + "), which a map cannot give\n";
             continue;
         }

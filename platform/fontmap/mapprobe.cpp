@@ -1,5 +1,6 @@
 #include "mapprobe.h"
 
+#include "codetext.h"
 #include "usermap.h"
 
 #include <algorithm>
@@ -18,11 +19,6 @@ constexpr char Space = 0x20;
 // Enough context letters to find one that keeps its form around any code;
 // more only cost time on maps without letters.
 constexpr int ContextLetters = 4;
-
-QString fromPoints(const std::u32string& points)
-{
-    return QString::fromUcs4(points.data(), qsizetype(points.size()));
-}
 
 bool isSingleLetter(const std::optional<std::u32string>& points)
 {
@@ -114,7 +110,7 @@ Readings readAll(const UserMap& map)
                 const std::u32string middle = full->substr(head, full->size() - head - tail);
                 if (full->compare(0, head, *base, 0, head) == 0 &&
                     full->compare(full->size() - tail, tail, *base, head, tail) == 0)
-                    return fromPoints(middle);
+                    return CodeText::fromPoints(middle);
                 if (!byPosition)
                     byPosition = middle;
                 continue;
@@ -127,9 +123,9 @@ Readings readAll(const UserMap& map)
                 byContent = found;
         }
         if (byPosition)
-            return fromPoints(*byPosition);
+            return CodeText::fromPoints(*byPosition);
         if (byContent)
-            return fromPoints(byContent->middle);
+            return CodeText::fromPoints(byContent->middle);
         return std::nullopt;
     };
 
@@ -139,13 +135,14 @@ Readings readAll(const UserMap& map)
         if (!inWord && !alone)
             continue;
         Reading reading;
-        reading.text = inWord ? *inWord : fromPoints(*alone);
+        reading.text = inWord ? *inWord : CodeText::fromPoints(*alone);
         const std::pair<QString, std::optional<QString>> forms[] = {
             {u"at the end of a word"_s, within(uchar(code), true, false, false)},
             {u"before a space"_s,
              spaceIsMapped ? within(uchar(code), true, false, true) : std::nullopt},
             {u"at the start of a word"_s, within(uchar(code), false, true, false)},
-            {u"alone"_s, alone ? std::optional<QString>(fromPoints(*alone)) : std::nullopt},
+            {u"alone"_s,
+             alone ? std::optional<QString>(CodeText::fromPoints(*alone)) : std::nullopt},
         };
         for (const auto& form : forms) {
             const std::optional<QString>& text = form.second;

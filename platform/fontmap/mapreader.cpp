@@ -1,5 +1,6 @@
 #include "mapreader.h"
 
+#include "filedescriptor.h"
 #include "regularfile.h"
 #include "usermap.h"
 
@@ -56,22 +57,6 @@ bool deserialize(const QByteArray& data, Result& result)
         reading = std::move(value);
     }
     return in.status() == QDataStream::Ok && in.atEnd();
-}
-
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* at = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, at, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        at += written;
-        left -= written;
-    }
-    return true;
 }
 
 // Reads the child's answer until it closes the pipe; false past the deadline.
@@ -131,7 +116,7 @@ Result readInChild(const QByteArray& data, bool source, const QString& fileName,
         ::close(fds[0]);
         const UserMap map =
             source ? UserMap::fromSource(data, fileName) : UserMap::fromCompiled(data, fileName);
-        ::_exit(writeAll(fds[1], serialized(map)) ? 0 : 1);
+        ::_exit(FileDescriptor::writeAll(fds[1], serialized(map)) ? 0 : 1);
     }
     ::close(fds[1]);
     if (child < 0) {

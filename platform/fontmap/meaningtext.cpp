@@ -1,5 +1,6 @@
 #include "meaningtext.h"
 
+#include "codetext.h"
 #include "unicodenames.h"
 
 #include <QStringList>
@@ -21,8 +22,7 @@ QString shown(const QString& text)
 
 QString codeLine(uchar code)
 {
-    return u"%1 (0x%2)"_s.arg(code).arg(
-        QString::number(code, 16).toUpper().rightJustified(2, u'0'));
+    return u"%1 (%2)"_s.arg(code).arg(CodeText::hex(code));
 }
 
 QStringList meaningLines(const QString& text)
