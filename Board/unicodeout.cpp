@@ -9,6 +9,7 @@
 #include "unicodefonts.h"
 #include "unicodequestion.h"
 #include "unicodetext.h"
+#include "unmeantcodes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,23 +26,18 @@ std::optional<QString> textToSend(FontMaps& maps, const QString& family, const Q
         const std::shared_ptr<const FontMap> map = maps.forFamily(family);
         const UnicodeText::Result result =
             UnicodeText(map).convert(phrase, {.rightToLeft = rightToLeft});
-        const QList<uchar> codes = result.codesWithoutMeaning();
-        if (codes.isEmpty())
+        const std::optional<UnmeantCodes::Question> question =
+            UnmeantCodes::question(result, mayConfirm);
+        if (!question)
             return result.text;
-        const bool offerConfirm = mayConfirm && result.hasPresumed();
-        switch (UnicodeQuestion::ask(codes, goButton, offerConfirm, parent)) {
+        switch (UnicodeQuestion::ask(question->text, goButton, question->offerConfirm, parent)) {
         case UnicodeQuestion::Answer::Go:
             return result.text;
         case UnicodeQuestion::Answer::Cancel:
             return std::nullopt;
         case UnicodeQuestion::Answer::ConfirmPresumed: {
-            QList<uchar> presumed;
-            for (uchar code : codes) {
-                if (result.presumed[code])
-                    presumed.append(code);
-            }
             QString error;
-            if (confirmPresumed(*map, presumed, maps.mapsFolder(), &error))
+            if (confirmPresumed(*map, question->toConfirm, maps.mapsFolder(), &error))
                 mayConfirm = false;
             else
                 ErrorBox::show(

@@ -12,7 +12,8 @@ class QWidget;
 
 // A phrase on its way out of the program as Unicode text (Copy as Unicode,
 // Export as Unicode): converted through the family's meanings, and where
-// codes of it have none, the user asked first (UnicodeQuestion).
+// codes of it have none, the user asked first (UnicodeQuestion shows what
+// UnmeantCodes decides).
 namespace UnicodeOut {
 
 // The text to send, or none when the user cancelled. Confirming the presumed

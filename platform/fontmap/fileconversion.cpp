@@ -1,5 +1,7 @@
 #include "fileconversion.h"
 
+#include "codetext.h"
+#include "filedescriptor.h"
 #include "fontface.h"
 #include "fontmaps.h"
 #include "mapedits.h"
@@ -86,22 +88,6 @@ qsizetype readSome(int in, char* data, qsizetype size)
     }
 }
 
-bool writeAll(int out, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(out, data, std::size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 QString times(quint64 count)
 {
     return count == 1 ? u"1 time"_s : u"%1 times"_s.arg(count);
@@ -122,7 +108,7 @@ public:
             m_unmeant[code] += result.unmeant[code];
             m_presumed[code] = m_presumed[code] || result.presumed[code];
         }
-        return writeAll(m_out, result.text.toUtf8());
+        return FileDescriptor::writeAll(m_out, result.text.toUtf8());
     }
 
     FileConversion::Status report(std::FILE* messages) const
@@ -140,8 +126,9 @@ public:
                     ? u"only presumed to be %1 from the font's Latin names (--presumed-ok takes it)"_s
                           .arg(MapEdits::codePoints(m_converter.map().meaning(uchar(code)).text))
                     : u"no Unicode meaning"_s;
-            std::fprintf(messages, "0x%02X: %s, %s\n", code, times(count).toLatin1().constData(),
-                         why.toLocal8Bit().constData());
+            std::fprintf(messages, "%s: %s, %s\n",
+                         CodeText::hex(uchar(code)).toLatin1().constData(),
+                         times(count).toLatin1().constData(), why.toLocal8Bit().constData());
         }
         if (!total)
             return FileConversion::AllMeant;

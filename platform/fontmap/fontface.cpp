@@ -172,7 +172,6 @@ FontFace FontFace::open(const QString& family)
         return result;
     }
     result.m_found = true;
-    result.m_hasNames = FT_HAS_GLYPH_NAMES(face);
 
     const QByteArray format(FT_Get_Font_Format(face));
     const bool type1 = format == "Type 1" || format == "CID Type 1";

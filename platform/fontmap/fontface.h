@@ -41,7 +41,6 @@ public:
     QString file() const { return m_file; }
     CodePage::Kind page() const { return m_page; }
     bool hasSymbolMap() const { return m_symbolMap; }
-    bool hasGlyphNames() const { return m_hasNames; }
     const Glyph& glyph(uchar code) const { return m_glyphs[code]; }
 
 private:
@@ -49,6 +48,5 @@ private:
     QString m_file;
     CodePage::Kind m_page = CodePage::Kind::Ansi;
     bool m_symbolMap = false;
-    bool m_hasNames = false;
     std::array<Glyph, 256> m_glyphs{};
 };

@@ -1,6 +1,8 @@
 #include "fontmap.h"
 
 #include "adobeglyphlist.h"
+#include "codetext.h"
+#include "mapreader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,11 +14,6 @@ namespace {
 std::u32string ansiPoints(uchar code)
 {
     return std::u32string(1, char32_t(CodePage::ansiChar(code).unicode()));
-}
-
-QString fromPoints(const std::u32string& points)
-{
-    return QString::fromUcs4(points.data(), qsizetype(points.size()));
 }
 
 bool isAnsiLetter(uchar code)
@@ -65,7 +62,7 @@ bool isFileName(const QString& family)
 }
 
 // A map read in a child, its converter made here from the child's table.
-std::shared_ptr<const UserMap> converterOf(const UserMap::Result& read)
+std::shared_ptr<const UserMap> converterOf(const MapReader::Result& read)
 {
     if (!read.error.isEmpty() || read.table.isEmpty())
         return nullptr;
@@ -105,7 +102,7 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
         const QString& path = paths[i];
         if (!isThere(path))
             continue;
-        const UserMap::Result user = UserMap::readInChild(path);
+        const MapReader::Result user = MapReader::readInChild(path);
         map.m_mapFile = user.fileName;
         map.m_mapError = user.error;
         map.m_mapConverter = converterOf(user);
@@ -121,7 +118,7 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
 
     // The editor's entries come before everything else.
     if (!paths.isEmpty() && isThere(paths.front())) {
-        const UserMap::Result edits = UserMap::readInChild(paths.front());
+        const MapReader::Result edits = MapReader::readInChild(paths.front());
         map.m_editsFile = edits.fileName;
         map.m_editsError = edits.error;
         map.m_editsConverter = converterOf(edits);
@@ -172,7 +169,8 @@ void FontMap::readFont()
         if (!glyph.index) {
             meaning.detail = u"the font has no glyph for this code"_s;
         } else if (!symbol && !namesMeanSomething) {
-            meaning = {fromPoints(ansiPoints(uchar(code))), Source::PresumedLatin, name, {}};
+            meaning = {
+                CodeText::fromPoints(ansiPoints(uchar(code))), Source::PresumedLatin, name, {}};
         } else if (name.isEmpty()) {
             meaning.detail = u"the glyph has no name"_s;
         } else if (!named[code]) {
@@ -183,7 +181,7 @@ void FontMap::readFont()
         } else if (symbol && *named[code] == ansiPoints(uchar(code))) {
             meaning.detail = u"the glyph name \"%1\" only repeats the code"_s.arg(name);
         } else {
-            meaning = {fromPoints(*named[code]), Source::GlyphNames, name, {}};
+            meaning = {CodeText::fromPoints(*named[code]), Source::GlyphNames, name, {}};
         }
     }
 }

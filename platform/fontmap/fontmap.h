@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "fontface.h"
+#include "mapprobe.h"
 #include "usermap.h"
 
 #include <QList>
@@ -46,7 +47,7 @@ public:
         // PresumedLatin), or why the meaning is unknown.
         QString detail;
         // Where the map gives the code another form (a final sigma).
-        QList<UserMap::OtherForm> otherForms;
+        QList<MapProbe::OtherForm> otherForms;
     };
 
     static FontMap build(const QString& family, const QString& mapsFolder);

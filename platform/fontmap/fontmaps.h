@@ -9,13 +9,16 @@
 #include <memory>
 
 // The font maps of the families in use, each built once and kept until its
-// font file or one of its map files changes (by modification time and size,
-// checked at every request, which costs three stat calls). A map file that
-// does not compile is reported once per change of the file, through
-// mapFailed, for the window to show without blocking; its message stays in
-// the map for the tooltips. fontconfig is asked once per build: a family
-// installed while a map of it is kept is seen once one of its files changes
-// or the program starts again.
+// font file or one of its three map files (the editor's entries, the .map,
+// the .tec) changes. Each of the four files is stamped by its modification
+// time to the nanosecond, its size and its inode at every request (and again
+// after a build): a stat call, and an lstat as well where stat finds nothing
+// (a missing file, a symlink that leads nowhere); a family with no font file
+// has no stat for it. A map file that does not compile is reported once per
+// change of the file, through mapFailed, for the window to show without
+// blocking; its message stays in the map for the tooltips. fontconfig is
+// asked once per build: a family installed while a map of it is kept is seen
+// once one of its files changes or the program starts again.
 class FontMaps : public QObject {
     Q_OBJECT
 

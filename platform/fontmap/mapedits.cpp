@@ -1,9 +1,10 @@
 #include "mapedits.h"
 
+#include "codetext.h"
+#include "mapreader.h"
 #include "meaningtext.h"
 #include "regularfile.h"
 #include "unicodenames.h"
-#include "usermap.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,11 +39,6 @@ constexpr qsizetype MaxNameInComment = 200;
 QString hex(uint value, int digits)
 {
     return QString::number(value, 16).toUpper().rightJustified(digits, u'0');
-}
-
-QString codeName(uchar code)
-{
-    return u"0x"_s + hex(code, 2);
 }
 
 // What an entry may give: a scalar value other than U+0000. TECkit would
@@ -148,13 +144,14 @@ QByteArray rule(uchar code, const QString& text, const QString& comment)
         points.append(u"U+"_s + hex(point, 4));
         names.append(UnicodeNames::name(char32_t(point)));
     }
-    QString line = codeName(code) + u" <> "_s + points.join(u' ') + u" ; "_s + names.join(u", "_s);
+    QString line =
+        CodeText::hex(code) + u" <> "_s + points.join(u' ') + u" ; "_s + names.join(u", "_s);
     if (!comment.isEmpty())
         line += u" ("_s + comment + u')';
     return line.toUtf8() + '\n';
 }
 
-bool sameAsEntries(const UserMap::Result& read, const MapEdits::Entries& entries)
+bool sameAsEntries(const MapReader::Result& read, const MapEdits::Entries& entries)
 {
     for (int code = 0; code < 256; ++code) {
         const auto& reading = read.readings[code];
@@ -254,7 +251,7 @@ QString checkEntries(const MapEdits::Entries& entries)
 {
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
         if (const QString problem = whyNotWritable(it.value()); !problem.isEmpty())
-            return u"code %1: %2"_s.arg(codeName(it.key()), problem);
+            return u"code %1: %2"_s.arg(CodeText::hex(it.key()), problem);
     }
     return {};
 }
@@ -272,7 +269,7 @@ bool replaceEntries(const QString& path, const QString& family, const MapEdits::
     }
     const QByteArray data = MapEdits::source(family, entries);
     const QString fileName = QFileInfo(path).fileName();
-    const UserMap::Result read = UserMap::readInChild(data, true, fileName);
+    const MapReader::Result read = MapReader::readInChild(data, true, fileName);
     if (!read.error.isEmpty())
         return fail(error, u"TECkit does not take the entries: "_s + read.error);
     if (!sameAsEntries(read, entries))
@@ -374,7 +371,7 @@ MapEdits::Entries MapEdits::read(const QString& family, const QString& mapsFolde
     const QString path = FontMap::editsPath(family, mapsFolder);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    const UserMap::Result read = UserMap::readInChild(path);
+    const MapReader::Result read = MapReader::readInChild(path);
     if (!read.error.isEmpty()) {
         if (error)
             *error = read.error;
@@ -468,9 +465,9 @@ bool MapEdits::import(const QString& file, const QString& family, const QString&
         return fail(error, u"%1 cannot be read: %2"_s.arg(file, in.errorString()));
 
     // The child compiles it and converts every code, alone and inside words
-    // (the phrases UserMap reads meanings from): a map that crashes or stalls
+    // (the phrases MapProbe reads meanings from): a map that crashes or stalls
     // TECkit, or converts none of the 256 codes, is no map for this family.
-    const UserMap::Result read = UserMap::readInChild(data, source, info.fileName());
+    const MapReader::Result read = MapReader::readInChild(data, source, info.fileName());
     if (!read.error.isEmpty())
         return fail(error, info.fileName() + u": "_s + read.error);
     if (std::none_of(read.readings.begin(), read.readings.end(),
@@ -526,18 +523,19 @@ QByteArray MapEdits::exportSource(const FontMap& map)
         if (meaning.source == FontMap::Source::Unknown) {
             // Listed where a user might fill one in; the controls are left out.
             if (code >= 0x20)
-                out += "; " + codeName(uchar(code)).toUtf8() + " has no meaning (" + from.toUtf8() +
-                       ")\n";
+                out += "; " + CodeText::hex(uchar(code)).toUtf8() + " has no meaning (" +
+                       from.toUtf8() + ")\n";
             continue;
         }
         if (meaning.text.isEmpty()) {
             // The map deletes the code; a rule one way only, since nothing
             // would turn back into it.
-            out += codeName(uchar(code)).toUtf8() + " > () ; no text (" + from.toUtf8() + ")\n";
+            out +=
+                CodeText::hex(uchar(code)).toUtf8() + " > () ; no text (" + from.toUtf8() + ")\n";
             continue;
         }
         if (!whyNotWritable(meaning.text, TeckitMaxPoints).isEmpty()) {
-            out += "; " + codeName(uchar(code)).toUtf8() + " means U+0000 or no character (" +
+            out += "; " + CodeText::hex(uchar(code)).toUtf8() + " means U+0000 or no character (" +
                    from.toUtf8() + "), which a map cannot give\n";
             continue;
         }

@@ -1,6 +1,7 @@
 #include "meaningtext.h"
 
 #include "accents.h"
+#include "codetext.h"
 #include "unicodenames.h"
 #include "unicodetext.h"
 
@@ -13,8 +14,7 @@ namespace {
 
 QString codeLine(uchar code)
 {
-    return u"%1 (0x%2)"_s.arg(code).arg(
-        QString::number(code, 16).toUpper().rightJustified(2, u'0'));
+    return u"%1 (%2)"_s.arg(code).arg(CodeText::hex(code));
 }
 
 QStringList meaningLines(const QString& text)
@@ -31,7 +31,7 @@ QStringList descriptionLines(const FontMap& map, uchar code)
     if (meaning.source != FontMap::Source::Unknown)
         lines += meaningLines(meaning.text);
     lines += MeaningText::sourceText(map, code);
-    for (const UserMap::OtherForm& form : meaning.otherForms) {
+    for (const MapProbe::OtherForm& form : meaning.otherForms) {
         lines += form.where + u": "_s +
                  (form.text.isEmpty() ? u"no text"_s : Accents::shown(form.text)) + u"  "_s +
                  UnicodeNames::describe(form.text).join(u", "_s);

@@ -122,7 +122,7 @@ QString covering(const FontMap& map)
         const FontMap::Meaning& meaning = map.meaning(uchar(code));
         addText(needed.get(), meaning.text);
         // A final form goes out as well as the letter's own.
-        for (const UserMap::OtherForm& form : meaning.otherForms)
+        for (const MapProbe::OtherForm& form : meaning.otherForms)
             addText(needed.get(), form.text);
     }
     QStringList families = familiesCovering(needed.get());

@@ -4,7 +4,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -20,21 +19,8 @@ Handler& handler()
 
 } // namespace
 
-QString text(const QList<uchar>& codes)
+Answer ask(const QString& question, const QString& goButton, bool offerConfirm, QWidget* parent)
 {
-    QStringList listed;
-    for (qsizetype i = 0; i < codes.size() && i < MaxListed; ++i)
-        listed.append(u"0x"_s + QString::number(codes[i], 16).toUpper().rightJustified(2, u'0'));
-    if (codes.size() > MaxListed)
-        listed.append(u"\u2026"_s);
-    const QString count = codes.size() == 1 ? u"1 code of this phrase has"_s
-                                            : u"%1 codes of this phrase have"_s.arg(codes.size());
-    return u"%1 no Unicode meaning: %2"_s.arg(count, listed.join(u", "_s));
-}
-
-Answer ask(const QList<uchar>& codes, const QString& goButton, bool offerConfirm, QWidget* parent)
-{
-    const QString question = text(codes);
     if (handler())
         return handler()(question, goButton, offerConfirm);
 

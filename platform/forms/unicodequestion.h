@@ -1,30 +1,24 @@
 #pragma once
 
-#include <QList>
 #include <QString>
 
 #include <functional>
 
 class QWidget;
 
-// The question asked before a phrase leaves the program as Unicode text when
-// some of its codes have no meaning (they would go out as U+F000 + code):
-// "3 codes of this phrase have no Unicode meaning: 0x7B, 0x7D, 0xA9", with
+// The box that asks before a phrase leaves the program as Unicode text with
+// codes that have no meaning (they would go out as U+F000 + code). It shows
+// the question it is given ("3 codes of this phrase have no Unicode meaning:
+// 0x7B, 0x7D, 0xA9"; what to ask is the font map layer's UnmeantCodes), with
 // the button that sends it anyway ("Export", "Copy"), Cancel, which is the
-// default and the Escape key's, and, where some of the codes only have a
-// meaning presumed from the font's Latin names, "Confirm presumed meanings".
+// default and the Escape key's, and, where it is offered, "Confirm presumed
+// meanings".
 namespace UnicodeQuestion {
 
 enum class Answer { Cancel, Go, ConfirmPresumed };
 
-// At most this many codes are listed; more end the list with "…".
-inline constexpr int MaxListed = 16;
-
-// The question's text for the codes (distinct, in code order).
-QString text(const QList<uchar>& codes);
-
 // goButton: the caption of the button that sends the text ("&Export").
-Answer ask(const QList<uchar>& codes, const QString& goButton, bool offerConfirm, QWidget* parent);
+Answer ask(const QString& question, const QString& goButton, bool offerConfirm, QWidget* parent);
 
 // Test seam: while a handler is set, ask() hands it the question's text, the
 // go button's caption and whether Confirm is offered instead of showing the

@@ -3,6 +3,7 @@
 // fonts come from the test's own fontconfig configuration (fonts.conf.in).
 #include "adobeglyphlist.h"
 #include "fontmaps.h"
+#include "mapprobe.h"
 #include "meaningtext.h"
 #include "namedpipe.h"
 #include "unicodenames.h"
@@ -68,10 +69,10 @@ bool install(const QString& folder, const QString& family, const QString& fixtur
     return writeFile(QDir(folder).filePath(family + suffix), data);
 }
 
-QString formsText(const QList<UserMap::OtherForm>& forms)
+QString formsText(const QList<MapProbe::OtherForm>& forms)
 {
     QStringList parts;
-    for (const UserMap::OtherForm& form : forms)
+    for (const MapProbe::OtherForm& form : forms)
         parts.append(form.where + u": "_s + form.text);
     return parts.join(u"; "_s);
 }
@@ -382,7 +383,7 @@ void TestFontMap::mapErrors()
     QVERIFY2(error.isEmpty() ? map.error().isEmpty() : map.error().contains(error),
              qPrintable(map.error()));
     QCOMPARE(map.isUsable(), error.isEmpty());
-    const auto readings = map.readAll();
+    const auto readings = MapProbe::readAll(map);
     const auto decided = std::count_if(readings.begin(), readings.end(),
                                        [](const auto& reading) { return reading.has_value(); });
     QCOMPARE(decided, error.isEmpty() ? 1 : 0);

@@ -8,6 +8,7 @@
 #include "fontmap.h"
 #include "fontmaps.h"
 #include "mapedits.h"
+#include "mapprobe.h"
 #include "namedpipe.h"
 #include "unicodenames.h"
 #include "unicodetext.h"
@@ -602,7 +603,7 @@ void TestMapEdits::exportHoldsEveryMeaningInForce()
 
     const UserMap read = UserMap::fromSource(exported, u"export.map"_s);
     QVERIFY2(read.isUsable(), qPrintable(read.error()));
-    const auto readings = read.readAll();
+    const auto readings = MapProbe::readAll(read);
     int sources[5] = {};
     for (int code = 0; code < 256; ++code) {
         const FontMap::Meaning& meaning = map.meaning(uchar(code));

@@ -21,7 +21,7 @@ const QStringList Preferred = {u"DejaVu Sans"_s, u"Liberation Sans"_s, u"Liberat
                                u"Noto Sans"_s};
 
 FontMap mapOf(const QString& family, const QList<QString>& texts,
-              const QList<UserMap::OtherForm>& forms = {})
+              const QList<MapProbe::OtherForm>& forms = {})
 {
     std::array<FontMap::Meaning, 256> meanings{};
     std::array<FontFace::Glyph, 256> glyphs{};
@@ -113,12 +113,12 @@ void TestUnicodeFonts::preferredFamilies()
 void TestUnicodeFonts::anyFamilyWhereNoCommonOneCovers_data()
 {
     QTest::addColumn<QList<QString>>("texts");
-    QTest::addColumn<QList<UserMap::OtherForm>>("forms");
+    QTest::addColumn<QList<MapProbe::OtherForm>>("forms");
     QTest::newRow("CJK meanings") << QList<QString>{u"\u4E00"_s, u"\u4E8C"_s}
-                                  << QList<UserMap::OtherForm>{};
+                                  << QList<MapProbe::OtherForm>{};
     QTest::newRow("a CJK other form")
         << QList<QString>{u"\u4E00"_s}
-        << QList<UserMap::OtherForm>{{u"at the end of a word"_s, u"\u4E8C"_s}};
+        << QList<MapProbe::OtherForm>{{u"at the end of a word"_s, u"\u4E8C"_s}};
 }
 
 // Only CJK families have these, so the common families are
@@ -126,7 +126,7 @@ void TestUnicodeFonts::anyFamilyWhereNoCommonOneCovers_data()
 void TestUnicodeFonts::anyFamilyWhereNoCommonOneCovers()
 {
     QFETCH(QList<QString>, texts);
-    QFETCH(QList<UserMap::OtherForm>, forms);
+    QFETCH(QList<MapProbe::OtherForm>, forms);
     const QStringList covering = familiesWith(u"\u4E00\u4E8C"_s);
     if (covering.isEmpty())
         QSKIP("no installed family has U+4E00 and U+4E8C");
@@ -170,7 +170,7 @@ void TestUnicodeFonts::fixtureMaps()
             if (c >= 0x20 && !(c >= 0xE000 && c <= 0xF8FF))
                 all.append(QString::fromUcs4(&c, 1));
         }
-        for (const UserMap::OtherForm& form : meaning.otherForms)
+        for (const MapProbe::OtherForm& form : meaning.otherForms)
             all.append(form.text);
     }
     for (QChar c : text)

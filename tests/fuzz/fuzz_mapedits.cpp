@@ -14,6 +14,7 @@
 // less than their count, each 3 bytes, written "U+XXXX" whatever the value).
 #include "fuzzcheck.h"
 #include "mapedits.h"
+#include "mapprobe.h"
 #include "usermap.h"
 
 #include <QByteArray>
@@ -132,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(table.has_value(), "TECkit compiles what the editor writes");
     const UserMap map = UserMap::fromCompiled(*table, QStringLiteral("fuzz.edits.map"));
     check(map.isUsable(), "the compiled entries are a map");
-    const auto readings = map.readAll();
+    const auto readings = MapProbe::readAll(map);
     for (int code = 0; code < 256; ++code) {
         const auto entry = entries.constFind(uchar(code));
         if (entry == entries.constEnd()) {

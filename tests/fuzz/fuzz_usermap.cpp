@@ -9,6 +9,8 @@
 // other forms differ from the meaning and from each other; and reading twice
 // gives the same (the converter keeps nothing from one text to the next).
 #include "fuzzcheck.h"
+#include "mapprobe.h"
+#include "mapreader.h"
 #include "usermap.h"
 
 #include <QByteArray>
@@ -28,8 +30,8 @@ bool isScalarText(const QString& text)
     return true;
 }
 
-bool sameReadings(const std::array<std::optional<UserMap::Reading>, 256>& a,
-                  const std::array<std::optional<UserMap::Reading>, 256>& b)
+bool sameReadings(const std::array<std::optional<MapProbe::Reading>, 256>& a,
+                  const std::array<std::optional<MapProbe::Reading>, 256>& b)
 {
     for (int code = 0; code < 256; ++code) {
         if (a[code].has_value() != b[code].has_value())
@@ -53,7 +55,8 @@ bool sameReadings(const std::array<std::optional<UserMap::Reading>, 256>& a,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray source(reinterpret_cast<const char*>(data), qsizetype(size));
-    const UserMap::Result child = UserMap::readInChild(source, true, QStringLiteral("fuzz.map"));
+    const MapReader::Result child =
+        MapReader::readInChild(source, true, QStringLiteral("fuzz.map"));
     if (child.error.startsWith(QStringLiteral("TECkit crashed")) ||
         child.error.startsWith(QStringLiteral("TECkit did not finish"))) {
         check(std::none_of(child.readings.begin(), child.readings.end(),
@@ -65,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(map.isUsable() == map.error().isEmpty(), "a map works or says why not");
     check(child.error == map.error(), "the child reports the map's own error");
 
-    const auto readings = map.readAll();
+    const auto readings = MapProbe::readAll(map);
     check(sameReadings(readings, child.readings), "the child reads what is read here");
     QByteArray all;
     for (int code = 0; code < 256; ++code) {
@@ -78,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         check(isScalarText(readings[code]->text), "the meaning is Unicode text");
         QSet<QString> seen{readings[code]->text};
-        for (const UserMap::OtherForm& form : readings[code]->otherForms) {
+        for (const MapProbe::OtherForm& form : readings[code]->otherForms) {
             check(isScalarText(form.text), "another form is Unicode text");
             check(!seen.contains(form.text), "other forms differ from the meaning and each other");
             check(!form.where.isEmpty(), "another form says where");
@@ -89,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (char32_t point : *whole)
             check(point <= 0x10FFFF, "the whole page converts to Unicode");
     }
-    check(sameReadings(readings, map.readAll()), "reading twice gives the same");
+    check(sameReadings(readings, MapProbe::readAll(map)), "reading twice gives the same");
     return 0;
 }

@@ -1,7 +1,8 @@
-// The question before a phrase leaves as Unicode with codes that mean
-// nothing: its text, and the box itself (its buttons, Cancel the default and
-// the Escape key's).
+// The box that asks before a phrase leaves as Unicode with codes that mean
+// nothing: the question it is given, its buttons, Cancel the default and the
+// Escape key's. The question's words are UnmeantCodes' (tst_unmeantcodes).
 #include "unicodequestion.h"
+#include "unmeantcodes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,39 +18,9 @@ Q_DECLARE_METATYPE(Answer)
 class TestUnicodeQuestion : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void text_data();
-    void text();
     void box_data();
     void box();
 };
-
-void TestUnicodeQuestion::text_data()
-{
-    QTest::addColumn<QList<uchar>>("codes");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("three") << QList<uchar>{0x7B, 0x7D, 0xA9}
-                           << u"3 codes of this phrase have no Unicode meaning: 0x7B, 0x7D, 0xA9"_s;
-    QTest::newRow("one, in the singular")
-        << QList<uchar>{0x00} << u"1 code of this phrase has no Unicode meaning: 0x00"_s;
-    QList<uchar> sixteen;
-    for (int code = 0xF0; code <= 0xFF; ++code)
-        sixteen.append(uchar(code));
-    QTest::newRow("sixteen are all listed")
-        << sixteen
-        << u"16 codes of this phrase have no Unicode meaning: 0xF0, 0xF1, 0xF2, 0xF3, 0xF4, "
-           "0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF"_s;
-    QTest::newRow("seventeen: the first sixteen and an ellipsis")
-        << (QList<uchar>{0x01} + sixteen)
-        << u"17 codes of this phrase have no Unicode meaning: 0x01, 0xF0, 0xF1, 0xF2, 0xF3, "
-           "0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, \u2026"_s;
-}
-
-void TestUnicodeQuestion::text()
-{
-    QFETCH(QList<uchar>, codes);
-    QFETCH(QString, text);
-    QCOMPARE(UnicodeQuestion::text(codes), text);
-}
 
 void TestUnicodeQuestion::box_data()
 {
@@ -90,7 +61,8 @@ void TestUnicodeQuestion::box()
                     button->click();
             }
     });
-    QCOMPARE(UnicodeQuestion::ask({0x7B}, u"&Copy"_s, offerConfirm, nullptr), answer);
+    QCOMPARE(UnicodeQuestion::ask(UnmeantCodes::text({0x7B}), u"&Copy"_s, offerConfirm, nullptr),
+             answer);
     QCOMPARE(shownText, u"1 code of this phrase has no Unicode meaning: 0x7B"_s);
     captions.sort();
     QStringList expected{u"&Copy"_s, u"Cancel"_s};
