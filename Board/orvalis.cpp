@@ -459,6 +459,12 @@ void TOrvalis::meaningsDue()
 // The first repaint of the whole window puts its first picture out.
 bool TOrvalis::event(QEvent* event)
 {
+    // The press may be one whose release went to another program.
+    if (event->type() == QEvent::WindowBlocked && m_shiftDown)
+        m_blockedWhileShiftDown =
+            QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    else if (event->type() == QEvent::WindowUnblocked && m_blockedWhileShiftDown)
+        caseAfterModal();
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::UpdateRequest && m_meaningsHeld) {
         m_meaningsHeld = false;
@@ -561,6 +567,10 @@ void TOrvalis::FormKeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     if (key != VirtualKey::Shift)
         return;
+    // A press after a spent one: that one's release went elsewhere.
+    m_shiftReleaseSpent = false;
+    if (!std::exchange(m_shiftDown, true))
+        m_upperBeforeShift = ui->Upper->isChecked();
     switchToUpper();
 }
 
@@ -572,6 +582,12 @@ void TOrvalis::FormKeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     if (key != VirtualKey::Shift)
         return;
+    m_shiftDown = false;
+    if (std::exchange(m_shiftReleaseSpent, false)) {
+        // Not even the focused control's own Shift handling runs.
+        key = VirtualKey::None;
+        return;
+    }
     for (const KeyButton* held : m_keys) {
         if (held->isHeldFromKeyboard()) {
             m_shiftReleaseDue = true;
@@ -579,6 +595,22 @@ void TOrvalis::FormKeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
         }
     }
     switchToLower();
+}
+
+// A modal box shown while Shift is down (Ctrl+Shift+C's question, or one
+// that a Shift+click brings) has the keys while it shows, so the window never
+// sees the Shift go up if it goes up then. Whatever the answer, the layout
+// goes back to the one from before the Shift press; if Shift is still held,
+// its release, which comes to this window, changes nothing.
+void TOrvalis::caseAfterModal()
+{
+    m_blockedWhileShiftDown = false;
+    m_shiftDown = false;
+    m_shiftReleaseSpent = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    if (m_upperBeforeShift)
+        switchToUpper();
+    else
+        switchToLower();
 }
 
 void TOrvalis::shiftReleaseDue()

@@ -137,6 +137,7 @@ private:
     void showPhraseMeaning();
     void showScreenFontSize();
     void shiftReleaseDue();
+    void caseAfterModal();
     void reportMapFailure(const QString& family, const QString& mapFile, const QString& message);
     void fillFontBar();
     void setMemoPointSize(int points);
@@ -170,6 +171,15 @@ private:
     bool m_meaningsHeld = true;
     // A Shift released while a key was held down from the keyboard.
     bool m_shiftReleaseDue = false;
+    // Shift as the window's key preview saw it go down, and the layout from
+    // before that: a modal box shown meanwhile takes the keys, the release
+    // with them (see caseAfterModal).
+    bool m_shiftDown = false;
+    bool m_upperBeforeShift = false;
+    bool m_blockedWhileShiftDown = false;
+    // The layout went back after a modal box while Shift was still held:
+    // its release, when it comes, changes nothing.
+    bool m_shiftReleaseSpent = false;
     // The phrase's meaning is said once typing pauses (see phraseMeaningDue).
     QTimer* m_phraseMeaningTimer;
     std::function<void()> m_makeAuxiliaryWindows;
