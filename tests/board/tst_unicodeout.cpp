@@ -315,21 +315,30 @@ void TestUnicodeOut::questionWhileShiftIsDown_data()
     QTest::addColumn<bool>("upperBefore");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("releasedWhileAsked");
+    // Escape answers only once the other keys are up: the box takes plain
+    // Escape for Cancel, as every Qt dialog does, and not Shift+Escape.
+    struct Way {
+        const char* command;
+        const char* name;
+        const char* answer;
+        bool early;
+    };
+    const Way ways[] = {
+        {"copy", "Ctrl+Shift+C", "Escape", true},
+        {"copy", "Ctrl+Shift+C", "Cancel", true},
+        {"copy", "Ctrl+Shift+C", "Cancel", false},
+        {"copy", "Ctrl+Shift+C", "&Copy", true},
+        {"copy", "Ctrl+Shift+C", "&Copy", false},
+        {"export", "Shift+click on Export", "Escape", true},
+        {"export", "Shift+click on Export", "Cancel", true},
+        {"export", "Shift+click on Export", "Cancel", false},
+    };
     for (const bool upper : {false, true}) {
-        const char* from = upper ? "from Upper" : "from Lower";
-        for (const char* answer : {"Escape", "Cancel", "&Copy"}) {
-            for (const bool early : {true, false}) {
-                QTest::addRow("Ctrl+Shift+C %s, %s, Shift released %s", from, answer,
-                              early ? "while asked" : "after")
-                    << u"copy"_s << upper << QString::fromLatin1(answer) << early;
-            }
-        }
-        for (const char* answer : {"Escape", "Cancel"}) {
-            for (const bool early : {true, false}) {
-                QTest::addRow("Shift+click on Export %s, %s, Shift released %s", from, answer,
-                              early ? "while asked" : "after")
-                    << u"export"_s << upper << QString::fromLatin1(answer) << early;
-            }
+        for (const Way& way : ways) {
+            QTest::addRow("%s from %s, %s, Shift released %s", way.name, upper ? "Upper" : "Lower",
+                          way.answer, way.early ? "while asked" : "after")
+                << QString::fromLatin1(way.command) << upper << QString::fromLatin1(way.answer)
+                << way.early;
         }
     }
 }
@@ -375,6 +384,7 @@ void TestUnicodeOut::questionWhileShiftIsDown()
 
     QString asked;
     bool answered = false;
+    bool forced = false;
     QTimer answerer;
     answerer.setInterval(10);
     connect(&answerer, &QTimer::timeout, [&] {
@@ -382,7 +392,8 @@ void TestUnicodeOut::questionWhileShiftIsDown()
         if (!box || !box->windowHandle() || !box->isVisible())
             return;
         if (answered) {
-            box->reject(); // the answer did not close it: do not hang
+            forced = true; // the answer did not close it: do not hang
+            box->reject();
             return;
         }
         answered = true;
@@ -418,6 +429,7 @@ void TestUnicodeOut::questionWhileShiftIsDown()
     QTRY_VERIFY(answered);
     QTRY_VERIFY(!QApplication::activeModalWidget());
     answerer.stop();
+    QVERIFY2(!forced, "the answer did not close the question");
     QVERIFY2(asked.contains(u"codes of this phrase have no Unicode meaning"_s), qPrintable(asked));
     if (!releasedWhileAsked)
         releaseAll(window);
