@@ -33,19 +33,24 @@ KeyButton::KeyButton(QWidget* parent) : QPushButton(parent)
 void KeyButton::paintEvent(QPaintEvent* event)
 {
     const std::optional<QChar> face = faceCharacter(text());
-    if (!face || GlyphPainter::faceOf(font(), *face) == GlyphPainter::Face::Text) {
+    if (!face) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    // The caption is centred in the contents; all of the key can be seen.
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    if (GlyphPainter::faceOf(font(), *face, contents, rect()) == GlyphPainter::Face::Text) {
         QPushButton::paintEvent(event);
         return;
     }
     QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    GlyphPainter::drawFace(&painter, font(), *face,
-                           style()->subElementRect(QStyle::SE_PushButtonContents, &option, this));
+    GlyphPainter::drawFace(&painter, font(), *face, contents, rect());
 }
 
 void KeyButton::mousePressEvent(QMouseEvent* event)

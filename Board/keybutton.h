@@ -11,7 +11,9 @@
 // glyph for leaves the face empty but for a faint mark (the font is set
 // without merging, so no other font fills in), and a glyph without width of
 // its own (an accent) is drawn centred over a dotted circle, where Qt would
-// put it off to one side.
+// put it off to one side. A glyph whose ink Qt would put partly or wholly
+// outside the key (a tall glyph at a large face size) is drawn whole,
+// centred by its ink and shrunk to fit, so that the face never looks blank.
 class KeyButton : public QPushButton {
     Q_OBJECT
 public:

@@ -438,6 +438,17 @@ void TOrvalis::relabel(bool upper)
     m_meanings->keysRelabelled(upper);
 }
 
+bool TOrvalis::event(QEvent* event)
+{
+    // The press may be one whose release went to another program.
+    if (event->type() == QEvent::WindowBlocked && m_shiftDown)
+        m_blockedWhileShiftDown =
+            QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    else if (event->type() == QEvent::WindowUnblocked && m_blockedWhileShiftDown)
+        caseAfterModal();
+    return QMainWindow::event(event);
+}
+
 // Said once for each change of the file, and without stopping the user:
 // the file's codes take their meanings from the font meanwhile, and the
 // keys' tooltips keep the message.
@@ -495,6 +506,10 @@ void TOrvalis::FormKeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     if (key != VirtualKey::Shift)
         return;
+    // A press after a spent one: that one's release went elsewhere.
+    m_shiftReleaseSpent = false;
+    if (!std::exchange(m_shiftDown, true))
+        m_upperBeforeShift = ui->Upper->isChecked();
     switchToUpper();
 }
 
@@ -506,6 +521,12 @@ void TOrvalis::FormKeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     if (key != VirtualKey::Shift)
         return;
+    m_shiftDown = false;
+    if (std::exchange(m_shiftReleaseSpent, false)) {
+        // Not even the focused control's own Shift handling runs.
+        key = VirtualKey::None;
+        return;
+    }
     for (const KeyButton* held : m_keys) {
         if (held->isHeldFromKeyboard()) {
             m_shiftReleaseDue = true;
@@ -513,6 +534,22 @@ void TOrvalis::FormKeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
         }
     }
     switchToLower();
+}
+
+// A modal box shown while Shift is down (Ctrl+Shift+C's question, or one
+// that a Shift+click brings) has the keys while it shows, so the window never
+// sees the Shift go up if it goes up then. Whatever the answer, the layout
+// goes back to the one from before the Shift press; if Shift is still held,
+// its release, which comes to this window, changes nothing.
+void TOrvalis::caseAfterModal()
+{
+    m_blockedWhileShiftDown = false;
+    m_shiftDown = false;
+    m_shiftReleaseSpent = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    if (m_upperBeforeShift)
+        switchToUpper();
+    else
+        switchToLower();
 }
 
 void TOrvalis::shiftReleaseDue()

@@ -123,6 +123,9 @@ public:
     // What each code means, for the keys' tooltips and accessible names.
     FontMaps* fontMaps() const { return m_fontMaps; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void createKeys();
     void nameControls();
@@ -135,6 +138,7 @@ private:
     void switchToLower();
     void showScreenFontSize();
     void shiftReleaseDue();
+    void caseAfterModal();
     void reportMapFailure(const QString& family, const QString& mapFile, const QString& message);
     void fillFontBar();
     void setMemoPointSize(int points);
@@ -165,5 +169,14 @@ private:
     MeaningsPresenter* m_meanings = nullptr;
     // A Shift released while a key was held down from the keyboard.
     bool m_shiftReleaseDue = false;
+    // Shift as the window's key preview saw it go down, and the layout from
+    // before that: a modal box shown meanwhile takes the keys, the release
+    // with them (see caseAfterModal).
+    bool m_shiftDown = false;
+    bool m_upperBeforeShift = false;
+    bool m_blockedWhileShiftDown = false;
+    // The layout went back after a modal box while Shift was still held:
+    // its release, when it comes, changes nothing.
+    bool m_shiftReleaseSpent = false;
     std::function<void()> m_makeAuxiliaryWindows;
 };

@@ -27,8 +27,8 @@ public:
                const QModelIndex& index) const override
     {
         const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.size() != 1 ||
-            GlyphPainter::faceOf(option.font, text.at(0)) == GlyphPainter::Face::Text) {
+        if (text.size() != 1 || GlyphPainter::faceOf(option.font, text.at(0), option.rect) ==
+                                    GlyphPainter::Face::Text) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }

@@ -104,7 +104,7 @@ void BevelPanel::paintEvent(QPaintEvent*)
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setFont(font());
         if (m_text.size() == 1 &&
-            GlyphPainter::faceOf(font(), m_text.at(0)) != GlyphPainter::Face::Text)
+            GlyphPainter::faceOf(font(), m_text.at(0), r) != GlyphPainter::Face::Text)
             GlyphPainter::drawFace(&painter, font(), m_text.at(0), r);
         else
             painter.drawText(r, Qt::AlignCenter, m_text);

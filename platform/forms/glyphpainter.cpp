@@ -42,6 +42,50 @@ void drawGlyph(QPainter* painter, const Glyph& glyph, const QPointF& baseline)
     painter->drawGlyphRun(baseline, run);
 }
 
+// Where Qt's text drawing puts the glyph's origin when it centres the
+// character in the rectangle: the advance centred across, the line (ascent
+// and descent) centred down.
+QPointF centredBaseline(const Glyph& glyph, const QFont& font, const QRectF& rect)
+{
+    const QFontMetricsF metrics(font);
+    return {rect.center().x() - glyph.advance / 2,
+            rect.center().y() - (metrics.ascent() + metrics.descent()) / 2 + metrics.ascent()};
+}
+
+// How far to move a span along one axis so that it lies in the room.
+qreal shiftInto(qreal low, qreal high, qreal roomLow, qreal roomHigh)
+{
+    if (low < roomLow)
+        return roomLow - low;
+    return high > roomHigh ? roomHigh - high : 0;
+}
+
+// The glyph's ink, whole, inside the rectangle: shrunk about the rectangle's
+// centre where it is larger, then moved no further than it must be from
+// where Qt would have put it, so that a low glyph stays low and an overbar
+// stays on top.
+void drawFitted(QPainter* painter, const Glyph& glyph, const QFont& font, const QRectF& rect)
+{
+    const QPointF baseline = centredBaseline(glyph, font, rect);
+    const QRectF ink = glyph.font.boundingRect(glyph.index).translated(baseline);
+    const QRectF room = rect.adjusted(1, 1, -1, -1);
+    const qreal scale = std::min({qreal(1), room.width() / std::max<qreal>(ink.width(), 1),
+                                  room.height() / std::max<qreal>(ink.height(), 1)});
+    const QPointF centre = rect.center();
+    const QRectF shrunk(centre + (ink.topLeft() - centre) * scale, ink.size() * scale);
+    const QPointF shift(shiftInto(shrunk.left(), shrunk.right(), room.left(), room.right()),
+                        shiftInto(shrunk.top(), shrunk.bottom(), room.top(), room.bottom()));
+    if (scale >= 1) {
+        drawGlyph(painter, glyph, baseline + shift);
+        return;
+    }
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(centre + shift);
+    painter->scale(scale, scale);
+    painter->translate(baseline - centre);
+    painter->fillPath(glyph.font.pathForGlyph(glyph.index), painter->pen().color());
+}
+
 } // namespace
 
 bool isHidden(QChar c)
@@ -68,7 +112,7 @@ void drawCentred(QPainter* painter, const QFont& font, QChar c, const QRectF& re
     drawGlyph(painter, glyph, baseline);
 }
 
-Face faceOf(const QFont& font, QChar c)
+Face faceOf(const QFont& font, QChar c, const QRectF& rect, const QRectF& bounds)
 {
     if (isHidden(c))
         return Face::Hidden;
@@ -78,18 +122,27 @@ Face faceOf(const QFont& font, QChar c)
     // A blank of no width (a zero-width space) has nothing to centre.
     if (glyph.advance <= 0 && !glyph.font.pathForGlyph(glyph.index).isEmpty())
         return Face::ZeroWidth;
+    // A pixel of slack: our reckoning of Qt's placement may round otherwise.
+    const QRectF ink =
+        glyph.font.boundingRect(glyph.index).translated(centredBaseline(glyph, font, rect));
+    if (!ink.isEmpty() && !bounds.adjusted(-1, -1, 1, 1).contains(ink))
+        return Face::Outside;
     return Face::Text;
 }
 
-void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF& rect)
+void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF& rect,
+              const QRectF& bounds)
 {
     const Glyph glyph = glyphOf(font, c);
     const QPointF centre = rect.center();
     QColor faint = painter->pen().color();
     painter->save();
     painter->setBrush(Qt::NoBrush);
-    switch (faceOf(font, c)) {
+    switch (faceOf(font, c, rect, bounds)) {
     case Face::Text:
+        break;
+    case Face::Outside:
+        drawFitted(painter, glyph, font, rect);
         break;
     case Face::Hidden:
         drawCentred(painter, font, c, rect);
@@ -134,7 +187,7 @@ void GlyphPainter::drawCell(QPainter* painter, const QStyleOptionViewItem& optio
     painter->save();
     const bool selected = option.state & QStyle::State_Selected;
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    if (faceOf(font, text.at(0)) == Face::Text) {
+    if (faceOf(font, text.at(0), option.rect) == Face::Text) {
         painter->setFont(font);
         painter->drawText(option.rect, Qt::AlignCenter, text);
     } else {

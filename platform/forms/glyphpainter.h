@@ -31,18 +31,33 @@ void draw(QPainter* painter, const QFont& font, QChar c, const QPointF& baseline
 // The same, centred in the rectangle as a one-character caption is.
 void drawCentred(QPainter* painter, const QFont& font, QChar c, const QRectF& rect);
 
-// How a key face or a code cell shows its one character. Qt's text drawing
-// is right for most (Text), but hides a hidden character, fills a glyph the
-// font lacks from another font or draws the font's box for it, and hangs a
-// glyph without width of its own (an accent) off to one side. The others are
-// drawn by drawFace.
-enum class Face { Text, Hidden, Missing, ZeroWidth };
-Face faceOf(const QFont& font, QChar c);
-// Draws a face of the last three kinds centred in the rectangle, in the
+// How a key face or a code cell shows its one character, centred in rect as
+// Qt's text drawing centres a caption, where bounds is what of the face can
+// be seen (a key's whole face, beyond the contents rect the caption is
+// centred in). Qt's text drawing is right for most (Text), but hides a hidden
+// character, fills a glyph the font lacks from another font or draws the
+// font's box for it, hangs a glyph without width of its own (an accent) off
+// to one side, and puts a glyph whose ink lies far from its origin and
+// baseline (Standard Symbols PS's radical extender, above the ascent and
+// beyond the advance) partly or wholly outside the face, which then looks
+// blank or cut. The others are drawn by drawFace.
+enum class Face { Text, Hidden, Missing, ZeroWidth, Outside };
+Face faceOf(const QFont& font, QChar c, const QRectF& rect, const QRectF& bounds);
+inline Face faceOf(const QFont& font, QChar c, const QRectF& rect)
+{
+    return faceOf(font, c, rect, rect);
+}
+// Draws a face of the last four kinds centred in the rectangle, in the
 // painter's pen colour: a hidden character by its glyph; a missing one as a
 // faint mark alone, so that the face reads as empty; a zero-width glyph by
-// its ink, centred over a faint dotted circle.
-void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF& rect);
+// its ink, centred over a faint dotted circle; a glyph outside the face by
+// its ink, whole, centred in rect and shrunk to fit where it is larger.
+void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF& rect,
+              const QRectF& bounds);
+inline void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF& rect)
+{
+    drawFace(painter, font, c, rect, rect);
+}
 
 // An item view's cell showing one character in the font: the cell as the
 // style draws it without its text, then the character centred in the text

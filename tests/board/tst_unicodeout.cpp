@@ -20,7 +20,11 @@
 #include <QFontDatabase>
 #include <QListView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -53,9 +57,12 @@ private Q_SLOTS:
     void copyAsUnicode();
     void contextMenuOffersItAfterCopy();
     void copyAsUnicodeAsks();
+    void questionWhileShiftIsDown_data();
+    void questionWhileShiftIsDown();
 
 private:
     void start(const QByteArray& settings);
+    void answerFromTheList();
     PhraseBox* memo() const { return m_program->main->findChild<PhraseBox*>(u"OutputMemo1"_s); }
     QAction* action(const QString& name) const
     {
@@ -74,6 +81,13 @@ void TestUnicodeOut::initTestCase()
 {
     qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
     qputenv("PATH", m_dir.path().toLocal8Bit());
+    answerFromTheList();
+}
+
+// The question is not shown: its text is kept and the next answer of the
+// list given.
+void TestUnicodeOut::answerFromTheList()
+{
     UnicodeQuestion::setHandler([this](const QString& text, const QString& go, bool) {
         m_asked.append(go + u": "_s + text);
         return m_answers.isEmpty() ? Answer::Cancel : m_answers.takeFirst();
@@ -350,6 +364,141 @@ void TestUnicodeOut::copyAsUnicodeAsks()
     const QString asked = u"&Copy: 1 code of this phrase has no Unicode meaning: 0x63"_s;
     QCOMPARE(m_asked, (QStringList{asked, asked}));
     QCOMPARE(memo()->text(), QByteArray("ac"));
+}
+
+void TestUnicodeOut::questionWhileShiftIsDown_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("upperBefore");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("releasedWhileAsked");
+    // Escape answers only once the other keys are up: the box takes plain
+    // Escape for Cancel, as every Qt dialog does, and not Shift+Escape.
+    struct Way {
+        const char* command;
+        const char* name;
+        const char* answer;
+        bool early;
+    };
+    const Way ways[] = {
+        {"copy", "Ctrl+Shift+C", "Escape", true},
+        {"copy", "Ctrl+Shift+C", "Cancel", true},
+        {"copy", "Ctrl+Shift+C", "Cancel", false},
+        {"copy", "Ctrl+Shift+C", "&Copy", true},
+        {"copy", "Ctrl+Shift+C", "&Copy", false},
+        {"export", "Shift+click on Export", "Escape", true},
+        {"export", "Shift+click on Export", "Cancel", true},
+        {"export", "Shift+click on Export", "Cancel", false},
+    };
+    for (const bool upper : {false, true}) {
+        for (const Way& way : ways) {
+            QTest::addRow("%s from %s, %s, Shift released %s", way.name, upper ? "Upper" : "Lower",
+                          way.answer, way.early ? "while asked" : "after")
+                << QString::fromLatin1(way.command) << upper << QString::fromLatin1(way.answer)
+                << way.early;
+        }
+    }
+}
+
+// The question is a modal box: while it shows, the keys go to it, the Shift
+// release with them. Whatever the answer, and whenever Shift goes up, the
+// layout afterwards is the one from before Shift went down, and the next
+// click on a key types its code of that layout. The keys are window-system
+// events, so that Ctrl+Shift+C goes through Qt's shortcut matching.
+void TestUnicodeOut::questionWhileShiftIsDown()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, upperBefore);
+    QFETCH(QString, answer);
+    QFETCH(bool, releasedWhileAsked);
+    UnicodeQuestion::setHandler({});
+    const auto restoreSeam = qScopeGuard([this] { answerFromTheList(); });
+    // Without a map every code of the Hebrew fixture has a meaning only
+    // presumed from its Latin names: the question comes.
+    start("[ExportFont]\nFont=Orvalis Test Hebrew\n");
+    TOrvalis* main = m_program->main.get();
+    if (command == u"export")
+        action(u"ExportAsUnicode1"_s)->trigger();
+    auto* upper = main->findChild<QRadioButton*>(u"Upper"_s);
+    if (upperBefore)
+        QTest::mouseClick(upper, Qt::LeftButton, {}, QPoint(6, upper->height() / 2));
+    QCOMPARE(upper->isChecked(), upperBefore);
+    memo()->setSelText("ab");
+    memo()->setFocus();
+    QGuiApplication::clipboard()->setText(u"before"_s);
+
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    auto key = [](QWindow* window, bool press, Qt::Key key, Qt::KeyboardModifiers held) {
+        QTest::simulateEvent(window, press, key, held, QString(), false);
+    };
+    auto releaseAll = [&](QWindow* window) {
+        if (command == u"copy") {
+            key(window, false, Qt::Key_C, ctrlShift);
+            key(window, false, Qt::Key_Control, ctrlShift);
+        }
+        key(window, false, Qt::Key_Shift, Qt::ShiftModifier);
+    };
+
+    QString asked;
+    bool answered = false;
+    bool forced = false;
+    QTimer answerer;
+    answerer.setInterval(10);
+    connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->windowHandle() || !box->isVisible())
+            return;
+        if (answered) {
+            forced = true; // the answer did not close it: do not hang
+            box->reject();
+            return;
+        }
+        answered = true;
+        asked = box->text();
+        QWindow* window = box->windowHandle();
+        if (releasedWhileAsked)
+            releaseAll(window);
+        const Qt::KeyboardModifiers held = releasedWhileAsked   ? Qt::NoModifier
+                                           : command == u"copy" ? ctrlShift
+                                                                : Qt::ShiftModifier;
+        if (answer == u"Escape") {
+            key(window, true, Qt::Key_Escape, held);
+            key(window, false, Qt::Key_Escape, held);
+            return;
+        }
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            if (button->text() == answer)
+                QTest::mouseClick(button, Qt::LeftButton, held);
+        }
+    });
+    answerer.start();
+
+    QWindow* window = main->windowHandle();
+    key(window, true, Qt::Key_Shift, Qt::ShiftModifier);
+    QVERIFY(upper->isChecked());
+    if (command == u"copy") {
+        key(window, true, Qt::Key_Control, ctrlShift);
+        key(window, true, Qt::Key_C, ctrlShift);
+    } else {
+        auto* exportButton = main->findChild<QWidget*>(u"SpeedButton2"_s);
+        QTest::mouseClick(exportButton, Qt::LeftButton, Qt::ShiftModifier);
+    }
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    answerer.stop();
+    QVERIFY2(!forced, "the answer did not close the question");
+    QVERIFY2(asked.contains(u"codes of this phrase have no Unicode meaning"_s), qPrintable(asked));
+    if (!releasedWhileAsked)
+        releaseAll(window);
+
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             answer == u"&Copy" ? u"\uF061\uF062"_s : u"before"_s);
+    QCOMPARE(upper->isChecked(), upperBefore);
+    QCOMPARE(main->findChild<QRadioButton*>(u"Lower"_s)->isChecked(), !upperBefore);
+    memo()->setSelStart(memo()->text().size());
+    KeyButton* keyQ = main->key(16);
+    QTest::mouseClick(keyQ, Qt::LeftButton);
+    QCOMPARE(memo()->text().right(1), upperBefore ? QByteArray("Q") : QByteArray("q"));
 }
 
 QTEST_MAIN(TestUnicodeOut)

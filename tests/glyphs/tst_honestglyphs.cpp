@@ -2,7 +2,9 @@
 // font alone. A code the font has no glyph for shows an empty face with a
 // faint mark, never a glyph that Qt found in another font; a glyph without
 // width of its own (an accent) is drawn whole and centred on its key and its
-// cell. Each face is measured against the same face drawn with no text.
+// cell, and so is one whose ink Qt would put outside the face, shrunk where
+// it is larger. Each face is measured against the same face drawn with no
+// text; an ordinary face is drawn as Qt draws a push button's caption.
 #include "codelist.h"
 #include "extendform.h"
 #include "fontmaps.h"
@@ -13,6 +15,7 @@
 #include "phrasebox.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class Face { Empty, Glyph, Accent };
+enum class Face { Empty, Glyph, Accent, Whole };
 
 // Pixels that differ from the empty face: strongly (ink) or only faintly (the
 // marks drawn for an empty code or round an accent).
@@ -80,6 +83,10 @@ void checkFace(const Ink& ink, Face face, const QRect& area)
                  qPrintable(describe(ink)));
         QVERIFY2(ink.faint > 0, "no circle under the accent");
         break;
+    case Face::Whole:
+        QVERIFY2(ink.strong > 0, qPrintable(describe(ink)));
+        QVERIFY2(area.contains(ink.strongBox), qPrintable(describe(ink)));
+        break;
     }
 }
 
@@ -88,18 +95,28 @@ void addFaceRows()
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("code");
     QTest::addColumn<Face>("face");
+    // The key face size, in points; the code window has sizes of its own.
+    QTest::addColumn<int>("size");
 
     const QString greek = u"Orvalis Test Greek"_s;
     QTest::newRow("a code the font lacks, which other fonts have")
-        << greek << int('x') << Face::Empty;
-    QTest::newRow("a digit the font lacks") << greek << int('1') << Face::Empty;
-    QTest::newRow("a code the font has") << greek << int('a') << Face::Glyph;
-    QTest::newRow("a zero-width accent") << greek << int('`') << Face::Accent;
+        << greek << int('x') << Face::Empty << 18;
+    QTest::newRow("a digit the font lacks") << greek << int('1') << Face::Empty << 18;
+    QTest::newRow("a code the font has") << greek << int('a') << Face::Glyph << 18;
+    QTest::newRow("a zero-width accent") << greek << int('`') << Face::Accent << 18;
     QTest::newRow("an accent with width of its own")
-        << u"Liberation Serif"_s << int('`') << Face::Glyph;
-    QTest::newRow("a symbol font's glyph") << u"Standard Symbols PS"_s << int('a') << Face::Glyph;
-    QTest::newRow("a (3,0) symbol font's glyph") << u"Wingdings"_s << int('l') << Face::Glyph;
-    QTest::newRow("a code a (3,0) symbol font lacks") << u"Wingdings"_s << int('a') << Face::Empty;
+        << u"Liberation Serif"_s << int('`') << Face::Glyph << 18;
+    QTest::newRow("a symbol font's glyph")
+        << u"Standard Symbols PS"_s << int('a') << Face::Glyph << 18;
+    QTest::newRow("a (3,0) symbol font's glyph") << u"Wingdings"_s << int('l') << Face::Glyph << 18;
+    QTest::newRow("a code a (3,0) symbol font lacks")
+        << u"Wingdings"_s << int('a') << Face::Empty << 18;
+    // The radical extender's ink lies above the ascent and beyond the
+    // advance: centred as a caption it is drawn above the key.
+    QTest::newRow("a tall glyph whose ink lies outside the face")
+        << u"Standard Symbols PS"_s << 0x60 << Face::Whole << 27;
+    QTest::newRow("a glyph taller than the face")
+        << u"Liberation Sans"_s << int('[') << Face::Whole << 60;
 }
 
 // The key of the main window's lower layout that types the code.
@@ -124,6 +141,8 @@ private Q_SLOTS:
     void codeCells();
     void thePreviewOfACodeTheFontLacksIsEmpty();
     void thePhraseDrawsTheFontsOwnMissingGlyph();
+    void anOrdinaryFaceIsQtsCaption_data();
+    void anOrdinaryFaceIsQtsCaption();
 
 private:
     QTemporaryDir m_config;
@@ -141,10 +160,11 @@ void TestHonestGlyphs::keyFaces()
     QFETCH(QString, family);
     QFETCH(int, code);
     QFETCH(Face, face);
+    QFETCH(int, size);
 
     StoredSettings settings;
     settings.exportFontName = family;
-    settings.screenFontSize = 18;
+    settings.screenFontSize = qint16(size);
     const std::unique_ptr<TOrvalis> main = showMainWindow(settings);
     QVERIFY(main);
     KeyButton* key = keyFor(*main, family, code);
@@ -225,6 +245,46 @@ void TestHonestGlyphs::thePhraseDrawsTheFontsOwnMissingGlyph()
     const QImage a = phraseOf('a');
     QCOMPARE(x, q);
     QVERIFY(x != a);
+}
+
+void TestHonestGlyphs::anOrdinaryFaceIsQtsCaption_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("size");
+    QTest::newRow("a letter at the usual size") << u"DejaVu Sans"_s << int('w') << 12;
+    QTest::newRow("a letter with a descender, large") << u"Liberation Sans"_s << int('q') << 27;
+    QTest::newRow("a symbol font's glyph, large") << u"Standard Symbols PS"_s << int('a') << 27;
+    QTest::newRow("a symbol font's bracket, large, inside the key")
+        << u"Standard Symbols PS"_s << int('[') << 27;
+    QTest::newRow("a Hebrew letter, large") << u"Orvalis Test Hebrew"_s << int('l') << 27;
+}
+
+// A face that fits is left to Qt: the same pixels as a push button with the
+// key's font, palette, size and caption.
+void TestHonestGlyphs::anOrdinaryFaceIsQtsCaption()
+{
+    QFETCH(QString, family);
+    QFETCH(int, code);
+    QFETCH(int, size);
+    StoredSettings settings;
+    settings.exportFontName = family;
+    settings.screenFontSize = qint16(size);
+    const std::unique_ptr<TOrvalis> main = showMainWindow(settings);
+    QVERIFY(main);
+    KeyButton* key = keyFor(*main, family, code);
+    QVERIFY2(key, "no key types the code");
+    QPushButton plain(key->parentWidget());
+    plain.setAutoDefault(false);
+    plain.setGeometry(key->geometry());
+    plain.setFont(key->font());
+    plain.setPalette(key->palette());
+    plain.setText(key->text());
+    plain.show();
+    const QImage drawn = key->grab().toImage();
+    QCOMPARE(drawn, plain.grab().toImage());
+    plain.setText(QString());
+    QVERIFY2(inkAgainst(drawn, plain.grab().toImage()).strong > 0, "the face is blank");
 }
 
 QTEST_MAIN(TestHonestGlyphs)
