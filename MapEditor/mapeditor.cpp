@@ -52,8 +52,12 @@ public:
         int glyph = metrics.height();
         if (text.size() == 1) {
             const QChar c = text.front();
-            switch (GlyphPainter::faceOf(m_font, c)) {
+            // Only the width is asked: a glyph taller than the row is drawn
+            // shrunk into it, no wider than its ink.
+            const QRectF row(0, 0, 4 * metrics.height(), metrics.height());
+            switch (GlyphPainter::faceOf(m_font, c, row)) {
             case GlyphPainter::Face::Text:
+            case GlyphPainter::Face::Outside:
                 glyph = std::max(
                     {glyph, metrics.horizontalAdvance(c), metrics.boundingRect(c).width()});
                 break;

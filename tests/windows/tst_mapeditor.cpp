@@ -343,8 +343,11 @@ void TestMapEditor::columnsShowTheirTexts()
             // A glyph is drawn alone, as GlyphPainter says: a zero-width one
             // by its ink, one the font lacks or that Qt hides otherwise.
             if (column == MapModel::GlyphColumn && text.size() == 1) {
-                const GlyphPainter::Face face = GlyphPainter::faceOf(glyphFont, text.front());
+                const QRectF row(0, 0, 4 * metrics.height(), metrics.height());
+                const GlyphPainter::Face face = GlyphPainter::faceOf(glyphFont, text.front(), row);
                 width = face == GlyphPainter::Face::Text ? metrics.horizontalAdvance(text.front())
+                        : face == GlyphPainter::Face::Outside
+                            ? metrics.boundingRect(text.front()).width()
                         : face == GlyphPainter::Face::ZeroWidth
                             ? metrics.boundingRect(text.front()).width()
                             : 0;
