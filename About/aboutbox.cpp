@@ -1,7 +1,7 @@
-#include "aboutbox.h"
+#include "About/aboutbox.h"
 
-#include "designfonts.h"
-#include "pictures.h"
+#include "platform/forms/designfonts.h"
+#include "platform/forms/pictures.h"
 #include "ui_aboutbox.h"
 
 TAboutBox::TAboutBox(QWidget* parent)

@@ -1,7 +1,7 @@
-#include "exportsequence.h"
+#include "Board/exportsequence.h"
 
-#include "ddenames.h"
-#include "wordcommand.h"
+#include "platform/conversation/ddenames.h"
+#include "platform/conversation/wordcommand.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "glyphobject.h"
+#include "Board/glyphobject.h"
 
-#include "glyphpainter.h"
+#include "platform/forms/glyphpainter.h"
 
 #include <QPainter>
 #include <QRawFont>

@@ -1,6 +1,6 @@
-#include "keybutton.h"
+#include "Board/keybutton.h"
 
-#include "glyphpainter.h"
+#include "platform/forms/glyphpainter.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

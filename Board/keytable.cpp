@@ -1,6 +1,6 @@
-#include "keytable.h"
+#include "Board/keytable.h"
 
-#include "codepage.h"
+#include "platform/core/codepage.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "mapediting.h"
+#include "Board/mapediting.h"
 
-#include "dialogfont.h"
-#include "mapeditor.h"
+#include "platform/forms/dialogfont.h"
+#include "MapEditor/mapeditor.h"
 
 void editMap(FontMaps& maps, const DialogFont& exportFont, QWidget* parent)
 {

@@ -1,9 +1,9 @@
-#include "meaningspresenter.h"
+#include "Board/meaningspresenter.h"
 
-#include "fontmaps.h"
-#include "keybutton.h"
-#include "meaningtext.h"
-#include "phrasebox.h"
+#include "meaning/fontmaps.h"
+#include "Board/keybutton.h"
+#include "meaning/meaningtext.h"
+#include "Board/phrasebox.h"
 
 #include <QAbstractButton>
 #include <QEvent>

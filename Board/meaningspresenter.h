@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keytable.h"
+#include "Board/keytable.h"
 
 #include <QObject>
 

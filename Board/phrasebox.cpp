@@ -1,9 +1,9 @@
-#include "phrasebox.h"
+#include "Board/phrasebox.h"
 
-#include "clipboardtext.h"
-#include "fontpages.h"
-#include "glyphobject.h"
-#include "glyphpainter.h"
+#include "platform/forms/clipboardtext.h"
+#include "platform/forms/fontpages.h"
+#include "Board/glyphobject.h"
+#include "platform/forms/glyphpainter.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

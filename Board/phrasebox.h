@@ -1,7 +1,7 @@
 #pragma once
 
-#include "codepage.h"
-#include "phraseedit.h"
+#include "platform/core/codepage.h"
+#include "Board/phraseedit.h"
 
 #include <QPointer>
 #include <QTextEdit>

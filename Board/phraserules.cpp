@@ -1,7 +1,7 @@
-#include "phraserules.h"
+#include "Board/phraserules.h"
 
-#include "phraseedit.h"
-#include "virtualkey.h"
+#include "Board/phraseedit.h"
+#include "platform/forms/virtualkey.h"
 
 void PhraseRules::addCharacter(PhraseEdit& edit, uchar code, bool rightToLeft)
 {

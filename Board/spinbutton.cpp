@@ -1,6 +1,6 @@
-#include "spinbutton.h"
+#include "Board/spinbutton.h"
 
-#include "accessiblefactory.h"
+#include "platform/forms/accessiblefactory.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -1,15 +1,15 @@
-#include "unicodeout.h"
+#include "Board/unicodeout.h"
 
-#include "clipboardtext.h"
-#include "dialogfont.h"
-#include "errorbox.h"
-#include "familydialog.h"
-#include "fontmaps.h"
-#include "mapedits.h"
-#include "unicodefonts.h"
-#include "unicodequestion.h"
-#include "unicodetext.h"
-#include "unmeantcodes.h"
+#include "platform/forms/clipboardtext.h"
+#include "platform/forms/dialogfont.h"
+#include "platform/forms/errorbox.h"
+#include "platform/forms/familydialog.h"
+#include "meaning/fontmaps.h"
+#include "meaning/mapedits.h"
+#include "meaning/unicodefonts.h"
+#include "platform/forms/unicodequestion.h"
+#include "meaning/unicodetext.h"
+#include "meaning/unmeantcodes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

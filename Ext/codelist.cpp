@@ -1,9 +1,9 @@
-#include "codelist.h"
+#include "Ext/codelist.h"
 
-#include "accessiblefactory.h"
-#include "codemodel.h"
-#include "fontpages.h"
-#include "glyphpainter.h"
+#include "platform/forms/accessiblefactory.h"
+#include "Ext/codemodel.h"
+#include "platform/forms/fontpages.h"
+#include "platform/forms/glyphpainter.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

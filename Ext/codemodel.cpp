@@ -1,7 +1,7 @@
-#include "codemodel.h"
+#include "Ext/codemodel.h"
 
-#include "fontmap.h"
-#include "meaningtext.h"
+#include "meaning/fontmap.h"
+#include "meaning/meaningtext.h"
 
 CodeModel::CodeModel(QObject* parent) : QAbstractListModel(parent) {}
 

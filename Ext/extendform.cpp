@@ -1,10 +1,10 @@
-#include "extendform.h"
+#include "Ext/extendform.h"
 
-#include "activation.h"
-#include "codemodel.h"
-#include "designfonts.h"
-#include "fontmaps.h"
-#include "pictures.h"
+#include "platform/forms/activation.h"
+#include "Ext/codemodel.h"
+#include "platform/forms/designfonts.h"
+#include "meaning/fontmaps.h"
+#include "platform/forms/pictures.h"
 #include "ui_extendform.h"
 
 TExtendForm::TExtendForm(QWidget* parent)

@@ -1,9 +1,9 @@
-#include "mapeditor.h"
+#include "MapEditor/mapeditor.h"
 
-#include "fontmaps.h"
-#include "fontpages.h"
-#include "glyphpainter.h"
-#include "mapmodel.h"
+#include "meaning/fontmaps.h"
+#include "platform/forms/fontpages.h"
+#include "platform/forms/glyphpainter.h"
+#include "MapEditor/mapmodel.h"
 #include "ui_mapeditor.h"
 
 #include <QApplication>

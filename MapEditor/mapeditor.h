@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapedits.h"
+#include "meaning/mapedits.h"
 
 #include <QDialog>
 #include <QFont>

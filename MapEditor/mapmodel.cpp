@@ -1,9 +1,9 @@
-#include "mapmodel.h"
+#include "MapEditor/mapmodel.h"
 
-#include "accents.h"
-#include "fontmap.h"
-#include "mapedits.h"
-#include "meaningtext.h"
+#include "meaning/accents.h"
+#include "meaning/fontmap.h"
+#include "meaning/mapedits.h"
+#include "meaning/meaningtext.h"
 
 #include <QBrush>
 #include <QColor>

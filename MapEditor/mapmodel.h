@@ -1,6 +1,6 @@
 #pragma once
 
-#include "codepage.h"
+#include "platform/core/codepage.h"
 
 #include <QAbstractTableModel>
 

@@ -1,6 +1,6 @@
-#include "commandline.h"
-#include "fileconversion.h"
-#include "startup.h"
+#include "platform/core/commandline.h"
+#include "meaning/fileconversion.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "aboutbox.h"
-#include "extendform.h"
-#include "orvalis.h"
-#include "profilefile.h"
-#include "settings.h"
+#include "About/aboutbox.h"
+#include "Ext/extendform.h"
+#include "Board/orvalis.h"
+#include "platform/core/profilefile.h"
+#include "platform/core/settings.h"
 
 #include <QApplication>
 

@@ -17,10 +17,10 @@
 // 10000 100000 and BYTES). The phrase is one line of words, which the box
 // wraps: the longest line it can be given.
 #include "benchsupport.h"
-#include "orvalis.h"
-#include "phrasebox.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
 #include "processmemory.h"
-#include "startup.h"
+#include "app/startup.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -20,10 +20,10 @@
 // Each prints one line: the median and the 90th percentile in milliseconds
 // and the run count.
 #include "benchsupport.h"
-#include "ddeclientconv.h"
-#include "orvalis.h"
-#include "phrasebox.h"
-#include "startup.h"
+#include "platform/conversation/ddeclientconv.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -9,7 +9,7 @@
 //
 // Prints one line per family and case: the median, the 90th percentile and
 // the first build's time in milliseconds.
-#include "fontmaps.h"
+#include "meaning/fontmaps.h"
 
 #include <QCoreApplication>
 #include <QDir>

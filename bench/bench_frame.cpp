@@ -13,11 +13,11 @@
 //                           auxiliary windows made after it) as NAME=MS
 //                           pairs on one line; run it many times
 #include "benchsupport.h"
-#include "keybutton.h"
-#include "orvalis.h"
-#include "phrasebox.h"
-#include "screenfonts.h"
-#include "startup.h"
+#include "Board/keybutton.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "platform/forms/screenfonts.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

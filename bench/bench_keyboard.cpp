@@ -14,12 +14,12 @@
 //
 // Each prints one line per measurement: the median, the 90th percentile and
 // the first run's time in milliseconds.
-#include "keybutton.h"
-#include "keytable.h"
-#include "orvalis.h"
-#include "phrasebox.h"
-#include "settings.h"
-#include "startup.h"
+#include "Board/keybutton.h"
+#include "Board/keytable.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "platform/core/settings.h"
+#include "app/startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -25,13 +25,13 @@
 // (dbus-run-session), the companion mode under Xvfb: the office pastes from
 // this process's clipboard.
 #include "benchsupport.h"
-#include "ddeclientconv.h"
+#include "platform/conversation/ddeclientconv.h"
 #include "officeprobe.h"
-#include "orvalis.h"
-#include "phrasebox.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
 #include "processmemory.h"
-#include "startup.h"
-#include "writer.h"
+#include "app/startup.h"
+#include "word/writer.h"
 
 #include <QApplication>
 #include <QClipboard>

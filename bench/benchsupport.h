@@ -2,7 +2,7 @@
 
 // What the benchmarks of the window share: a settings folder of their own,
 // the word processor service on a session bus of their own, and the test peer.
-#include "ddenames.h"
+#include "platform/conversation/ddenames.h"
 
 #include <QByteArray>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "accents.h"
+#include "meaning/accents.h"
 
 #include <QChar>
 

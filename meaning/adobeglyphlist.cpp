@@ -1,4 +1,4 @@
-#include "adobeglyphlist.h"
+#include "meaning/adobeglyphlist.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "codetext.h"
+#include "meaning/codetext.h"
 
 using namespace Qt::StringLiterals;
 

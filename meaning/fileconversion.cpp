@@ -1,10 +1,10 @@
-#include "fileconversion.h"
+#include "meaning/fileconversion.h"
 
-#include "codetext.h"
-#include "filedescriptor.h"
-#include "fontface.h"
-#include "fontmaps.h"
-#include "mapedits.h"
+#include "meaning/codetext.h"
+#include "meaning/filedescriptor.h"
+#include "meaning/fontface.h"
+#include "meaning/fontmaps.h"
+#include "meaning/mapedits.h"
 
 #include <QByteArray>
 

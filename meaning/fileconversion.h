@@ -1,6 +1,6 @@
 #pragma once
 
-#include "unicodetext.h"
+#include "meaning/unicodetext.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "filedescriptor.h"
+#include "meaning/filedescriptor.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "fontface.h"
+#include "meaning/fontface.h"
 
-#include "regularfile.h"
+#include "platform/core/regularfile.h"
 
 #include <QFile>
 

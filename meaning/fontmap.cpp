@@ -1,8 +1,8 @@
-#include "fontmap.h"
+#include "meaning/fontmap.h"
 
-#include "adobeglyphlist.h"
-#include "codetext.h"
-#include "mapreader.h"
+#include "meaning/adobeglyphlist.h"
+#include "meaning/codetext.h"
+#include "meaning/mapreader.h"
 
 #include <QDir>
 #include <QFileInfo>

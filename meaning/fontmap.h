@@ -1,9 +1,9 @@
 #pragma once
 
-#include "codepage.h"
-#include "fontface.h"
-#include "mapprobe.h"
-#include "usermap.h"
+#include "platform/core/codepage.h"
+#include "meaning/fontface.h"
+#include "meaning/mapprobe.h"
+#include "meaning/usermap.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "fontmaps.h"
+#include "meaning/fontmaps.h"
 
 #include <QDir>
 #include <QFile>

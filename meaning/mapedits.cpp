@@ -1,10 +1,10 @@
-#include "mapedits.h"
+#include "meaning/mapedits.h"
 
-#include "codetext.h"
-#include "mapreader.h"
-#include "meaningtext.h"
-#include "regularfile.h"
-#include "unicodenames.h"
+#include "meaning/codetext.h"
+#include "meaning/mapreader.h"
+#include "meaning/meaningtext.h"
+#include "platform/core/regularfile.h"
+#include "meaning/unicodenames.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "mapprobe.h"
+#include "meaning/mapprobe.h"
 
-#include "codetext.h"
-#include "usermap.h"
+#include "meaning/codetext.h"
+#include "meaning/usermap.h"
 
 #include <algorithm>
 #include <string>

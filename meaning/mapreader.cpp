@@ -1,8 +1,8 @@
-#include "mapreader.h"
+#include "meaning/mapreader.h"
 
-#include "filedescriptor.h"
-#include "regularfile.h"
-#include "usermap.h"
+#include "meaning/filedescriptor.h"
+#include "platform/core/regularfile.h"
+#include "meaning/usermap.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>

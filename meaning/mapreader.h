@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapprobe.h"
+#include "meaning/mapprobe.h"
 
 #include <QByteArray>
 #include <QString>

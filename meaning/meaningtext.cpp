@@ -1,9 +1,9 @@
-#include "meaningtext.h"
+#include "meaning/meaningtext.h"
 
-#include "accents.h"
-#include "codetext.h"
-#include "unicodenames.h"
-#include "unicodetext.h"
+#include "meaning/accents.h"
+#include "meaning/codetext.h"
+#include "meaning/unicodenames.h"
+#include "meaning/unicodetext.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "readingorder.h"
+#include "meaning/readingorder.h"
 
 #include <memory>
 #include <string>

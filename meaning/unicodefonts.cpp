@@ -1,6 +1,6 @@
-#include "unicodefonts.h"
+#include "meaning/unicodefonts.h"
 
-#include "adobeglyphlist.h"
+#include "meaning/adobeglyphlist.h"
 
 #include <QSet>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fontmap.h"
+#include "meaning/fontmap.h"
 
 #include <QString>
 

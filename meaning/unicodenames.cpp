@@ -1,4 +1,4 @@
-#include "unicodenames.h"
+#include "meaning/unicodenames.h"
 
 #include <unicode/uchar.h>
 

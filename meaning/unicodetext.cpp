@@ -1,6 +1,6 @@
-#include "unicodetext.h"
+#include "meaning/unicodetext.h"
 
-#include "readingorder.h"
+#include "meaning/readingorder.h"
 
 #include <algorithm>
 #include <unicode/uchar.h>

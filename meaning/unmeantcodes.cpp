@@ -1,6 +1,6 @@
-#include "unmeantcodes.h"
+#include "meaning/unmeantcodes.h"
 
-#include "codetext.h"
+#include "meaning/codetext.h"
 
 #include <QStringList>
 

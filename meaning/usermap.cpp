@@ -1,6 +1,6 @@
-#include "usermap.h"
+#include "meaning/usermap.h"
 
-#include "regularfile.h"
+#include "platform/core/regularfile.h"
 
 #include <QFileInfo>
 #include <QStringList>

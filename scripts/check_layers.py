@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Checks that the layers of the sources point one way.
 
-Reads the #include "..." lines of the program's and the companion's sources
-and fails when a folder includes a folder it may not use, or when units (a
-header with its source) include each other in a cycle, directly or round
-about. Tests, benchmarks and generated files are not layers and are not read.
+Reads the #include "..." lines of the program's and the companion's sources,
+each naming its header by its path from the source root, and fails when a
+folder includes a folder it may not use, when a header of ours is named
+without its folder, or when units (a header with its source) include each
+other in a cycle, directly or round about. Tests, benchmarks and generated files are not layers and are not read.
 
     scripts/check_layers.py [source root]
 """
@@ -40,19 +41,33 @@ def sources(root):
                 yield folder, path
 
 
+def layer_of(include):
+    """The folder an include names, by its path from the one include root."""
+    folder = str(Path(include).parent)
+    return folder if folder in ALLOWED else None
+
+
 def main():
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent)
     files = list(sources(root))
-    folder_of = {path.name: folder for folder, path in files}
+    headers = {path.name for _, path in files if path.suffix == ".h"}
     units = {}  # unit -> units it includes
     problems = []
     for folder, path in files:
         unit = f"{folder}/{path.stem}"
         used = units.setdefault(unit, set())
         for name in INCLUDE.findall(path.read_text(encoding="utf-8")):
-            target = folder_of.get(Path(name).name)
+            target = layer_of(name)
             if target is None:
-                continue  # generated (ui_*.h, adaptors) or the system's
+                # Generated (ui_*.h, adaptors) or the system's; a header of
+                # ours named without its folder hides which layer it is in.
+                if "/" not in name and name in headers:
+                    problems.append(f"{path.relative_to(root)} includes {name} without its "
+                                    f"folder")
+                continue
+            if not (root / name).is_file():
+                problems.append(f"{path.relative_to(root)} includes {name}, which is not there")
+                continue
             if target != folder and target not in ALLOWED[folder]:
                 problems.append(f"{path.relative_to(root)} includes {name} ({target}/), "
                                 f"which {folder}/ may not use")

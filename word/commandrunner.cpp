@@ -1,4 +1,4 @@
-#include "commandrunner.h"
+#include "word/commandrunner.h"
 
 CommandRunner::CommandRunner(Factory factory, QObject* parent)
     : QObject(parent), m_factory(std::move(factory)), m_context(new QObject)

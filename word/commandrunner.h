@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wordcommand.h"
-#include "wordprocessor.h"
+#include "platform/conversation/wordcommand.h"
+#include "word/wordprocessor.h"
 
 #include <QDeadlineTimer>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "officeconnection.h"
+#include "word/officeconnection.h"
 
-#include "officestrings.h"
-#include "regularfile.h"
+#include "word/officestrings.h"
+#include "platform/core/regularfile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "officeoptions.h"
+#include "word/officeoptions.h"
 
 #include <QLoggingCategory>
 

@@ -1,6 +1,6 @@
-#include "officeoptions.h"
+#include "word/officeoptions.h"
 
-#include "officestrings.h"
+#include "word/officestrings.h"
 
 #include <QCryptographicHash>
 #include <QDir>

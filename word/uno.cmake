@@ -89,7 +89,7 @@ qt_add_library(orvalis_word_writer STATIC
     officeoptions.cpp officeoptions.h
     officestrings.h)
 add_dependencies(orvalis_word_writer orvalis_word_uno_headers)
-target_include_directories(orvalis_word_writer PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(orvalis_word_writer PUBLIC ${PROJECT_SOURCE_DIR})
 # SYSTEM: the SDK's headers are not written for -Wall -Wextra.
 target_include_directories(orvalis_word_writer SYSTEM PUBLIC
     ${uno_generated} ${ORVALIS_OFFICE_INCLUDE_DIR})

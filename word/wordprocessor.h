@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wordcommand.h"
+#include "platform/conversation/wordcommand.h"
 
 #include <optional>
 

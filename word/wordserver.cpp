@@ -1,7 +1,7 @@
-#include "wordserver.h"
+#include "word/wordserver.h"
 
-#include "codepage.h"
-#include "ddenames.h"
+#include "platform/core/codepage.h"
+#include "platform/conversation/ddenames.h"
 #include "wordserveradaptor.h"
 
 #include <QDBusConnectionInterface>

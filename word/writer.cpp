@@ -1,8 +1,8 @@
-#include "writer.h"
+#include "word/writer.h"
 
-#include "codepage.h"
-#include "officeconnection.h"
-#include "officestrings.h"
+#include "platform/core/codepage.h"
+#include "word/officeconnection.h"
+#include "word/officestrings.h"
 
 #include <QThread>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "officeoptions.h"
-#include "wordprocessor.h"
+#include "word/officeoptions.h"
+#include "word/wordprocessor.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "ddeclientconv.h"
+#include "platform/conversation/ddeclientconv.h"
 
-#include "ddenames.h"
+#include "platform/conversation/ddenames.h"
 #include "ddeserverproxy.h"
-#include "detachedprogram.h"
+#include "platform/conversation/detachedprogram.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

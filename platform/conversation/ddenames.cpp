@@ -1,6 +1,6 @@
-#include "ddenames.h"
+#include "platform/conversation/ddenames.h"
 
-#include "codepage.h"
+#include "platform/core/codepage.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
-#include "detachedprogram.h"
+#include "platform/conversation/detachedprogram.h"
 
-#include "regularfile.h"
+#include "platform/core/regularfile.h"
 
 #include <QFile>
 #include <QFileInfo>

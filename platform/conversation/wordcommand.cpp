@@ -1,6 +1,6 @@
-#include "wordcommand.h"
+#include "platform/conversation/wordcommand.h"
 
-#include "codepage.h"
+#include "platform/core/codepage.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "commandline.h"
+#include "platform/core/commandline.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "numbers.h"
+#include "platform/core/numbers.h"
 
-#include "failure.h"
+#include "platform/core/failure.h"
 
 namespace Numbers {
 

@@ -1,8 +1,8 @@
-#include "profilefile.h"
+#include "platform/core/profilefile.h"
 
-#include "failure.h"
-#include "numbers.h"
-#include "regularfile.h"
+#include "platform/core/failure.h"
+#include "platform/core/numbers.h"
+#include "platform/core/regularfile.h"
 
 #include <QByteArrayView>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "regularfile.h"
+#include "platform/core/regularfile.h"
 
 #include <cerrno>
 #include <fcntl.h>

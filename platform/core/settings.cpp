@@ -1,7 +1,7 @@
-#include "settings.h"
+#include "platform/core/settings.h"
 
-#include "numbers.h"
-#include "profilefile.h"
+#include "platform/core/numbers.h"
+#include "platform/core/profilefile.h"
 
 using namespace Qt::StringLiterals;
 

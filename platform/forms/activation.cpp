@@ -1,4 +1,4 @@
-#include "activation.h"
+#include "platform/forms/activation.h"
 
 #include <QApplication>
 #include <QDialog>

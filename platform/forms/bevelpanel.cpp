@@ -1,7 +1,7 @@
-#include "bevelpanel.h"
+#include "platform/forms/bevelpanel.h"
 
-#include "accessiblefactory.h"
-#include "glyphpainter.h"
+#include "platform/forms/accessiblefactory.h"
+#include "platform/forms/glyphpainter.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
-#include "clipboardtext.h"
+#include "platform/forms/clipboardtext.h"
 
-#include "codepage.h"
+#include "platform/core/codepage.h"
 
 #include <QMimeData>
 

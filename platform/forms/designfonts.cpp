@@ -1,4 +1,4 @@
-#include "designfonts.h"
+#include "platform/forms/designfonts.h"
 
 #include <QColor>
 #include <QVariant>

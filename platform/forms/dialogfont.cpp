@@ -1,4 +1,4 @@
-#include "dialogfont.h"
+#include "platform/forms/dialogfont.h"
 
 #include <algorithm>
 #include <cmath>

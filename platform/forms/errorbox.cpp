@@ -1,4 +1,4 @@
-#include "errorbox.h"
+#include "platform/forms/errorbox.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
-#include "familydialog.h"
+#include "platform/forms/familydialog.h"
 
-#include "screenfonts.h"
+#include "platform/forms/screenfonts.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "fontdialog.h"
+#include "platform/forms/fontdialog.h"
 
-#include "dialogfont.h"
+#include "platform/forms/dialogfont.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "glyphpainter.h"
+#include "platform/forms/glyphpainter.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

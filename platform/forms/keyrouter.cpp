@@ -1,6 +1,6 @@
-#include "keyrouter.h"
+#include "platform/forms/keyrouter.h"
 
-#include "virtualkey.h"
+#include "platform/forms/virtualkey.h"
 
 #include <QApplication>
 #include <QKeyEvent>

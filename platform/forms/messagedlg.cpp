@@ -1,4 +1,4 @@
-#include "messagedlg.h"
+#include "platform/forms/messagedlg.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "mouserouter.h"
+#include "platform/forms/mouserouter.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "platform/forms/pictures.h"
 
 #include <QApplication>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "screenfonts.h"
+#include "platform/forms/screenfonts.h"
 
 #include <QFontDatabase>
 

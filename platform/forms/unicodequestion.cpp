@@ -1,6 +1,6 @@
-#include "unicodequestion.h"
+#include "platform/forms/unicodequestion.h"
 
-#include "errorbox.h"
+#include "platform/forms/errorbox.h"
 
 #include <QMessageBox>
 #include <QPushButton>

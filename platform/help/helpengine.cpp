@@ -1,6 +1,6 @@
-#include "helpengine.h"
+#include "platform/help/helpengine.h"
 
-#include "helpviewer.h"
+#include "platform/help/helpviewer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "helpfile.h"
+#include "platform/help/helpfile.h"
 
-#include "regularfile.h"
+#include "platform/core/regularfile.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "helpviewer.h"
+#include "platform/help/helpviewer.h"
 
 #include <QHBoxLayout>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "helpfile.h"
+#include "platform/help/helpfile.h"
 
 #include <QString>
 #include <QWidget>

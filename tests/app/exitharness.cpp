@@ -23,8 +23,8 @@
 // "|", and is answered with its default button. Anything else is printed as
 // "error" and a reason. The harness ends with exit code 0 when the message
 // loop ends, as the program does.
-#include "orvalis.h"
-#include "startup.h"
+#include "Board/orvalis.h"
+#include "app/startup.h"
 
 #include <QAbstractButton>
 #include <QAction>

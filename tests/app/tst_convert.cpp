@@ -2,8 +2,8 @@
 // standard input, no display and no session bus, the fixtures' fonts through
 // a fontconfig configuration of the test's own and the maps in a data folder
 // of the test's own.
-#include "fontmap.h"
-#include "mapedits.h"
+#include "meaning/fontmap.h"
+#include "meaning/mapedits.h"
 #include "namedpipe.h"
 
 #include <QDir>

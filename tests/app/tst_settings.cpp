@@ -1,7 +1,7 @@
-#include "failure.h"
+#include "platform/core/failure.h"
 #include "filesizelimit.h"
-#include "profilefile.h"
-#include "settings.h"
+#include "platform/core/profilefile.h"
+#include "platform/core/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The About box, opened from the Help menu as the user opens it.
-#include "aboutbox.h"
-#include "orvalis.h"
-#include "startup.h"
+#include "About/aboutbox.h"
+#include "Board/orvalis.h"
+#include "app/startup.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,11 +2,11 @@
 // the window, where Qt applies its grab, as a real pointer's do.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "keybutton.h"
+#include "Board/keybutton.h"
 #include "mainwindow.h"
-#include "orvalis.h"
-#include "phrasebox.h"
-#include "settings.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "platform/core/settings.h"
 
 #include <QComboBox>
 #include <QRadioButton>

@@ -2,8 +2,8 @@
 // the clipboard, an empty box, the program minimised), or the warning for an
 // empty phrase. The commands it sends are tested with their parser.
 #include "mainwindow.h"
-#include "messagedlg.h"
-#include "phrasebox.h"
+#include "platform/forms/messagedlg.h"
+#include "Board/phrasebox.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -2,13 +2,13 @@
 // opens it and driven with the mouse through the window (Qt's own event path).
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "codelist.h"
-#include "extendform.h"
+#include "Ext/codelist.h"
+#include "Ext/extendform.h"
 #include "mainwindow.h"
-#include "orvalis.h"
-#include "phrasebox.h"
-#include "settings.h"
-#include "startup.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "platform/core/settings.h"
+#include "app/startup.h"
 
 #include <QAccessible>
 #include <QAction>

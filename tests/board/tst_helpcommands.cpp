@@ -1,9 +1,9 @@
 // Help from the main window: the menu item and the tool bar button open the
 // program's help at its contents page, and a missing file is the help
 // window's to report.
-#include "helpengine.h"
-#include "helpfile.h"
-#include "helpviewer.h"
+#include "platform/help/helpengine.h"
+#include "platform/help/helpfile.h"
+#include "platform/help/helpviewer.h"
 #include "mainwindow.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // The on-screen keyboard: every key of the table clicked with the mouse, the
 // faces, the geometry and the decorative keys.
-#include "keybutton.h"
-#include "keytable.h"
+#include "Board/keybutton.h"
+#include "Board/keytable.h"
 #include "mainwindow.h"
-#include "orvalis.h"
-#include "phrasebox.h"
-#include "settings.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "platform/core/settings.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -2,13 +2,13 @@
 // step it, and what the phrase box takes from the export font.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "keybutton.h"
-#include "keytable.h"
+#include "Board/keybutton.h"
+#include "Board/keytable.h"
 #include "mainwindow.h"
-#include "orvalis.h"
-#include "phrasebox.h"
-#include "settings.h"
-#include "spinbutton.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "platform/core/settings.h"
+#include "Board/spinbutton.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -3,12 +3,12 @@
 // the user's own map, which wins. The phrase box's description says what
 // Copy as Unicode gives. The fonts are the system's and the fixtures (the
 // font map tests' fontconfig file).
-#include "keybutton.h"
+#include "Board/keybutton.h"
 #include "mainwindow.h"
-#include "orvalis.h"
-#include "phrasebox.h"
-#include "settings.h"
-#include "unicodequestion.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "platform/core/settings.h"
+#include "platform/forms/unicodequestion.h"
 
 #include <QAccessible>
 #include <QAction>

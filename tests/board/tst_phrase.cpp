@@ -1,8 +1,8 @@
 // How characters enter the phrase box, left to right and right to left, with
 // the fixture font whose letters are 10 px wide and whose grave accent (`) has
 // no width.
-#include "phrasebox.h"
-#include "phraserules.h"
+#include "Board/phrasebox.h"
+#include "Board/phraserules.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

@@ -3,7 +3,7 @@
 // step of Undo; a phrase of a megabyte pasted with Ctrl+V into the real main
 // window leaves on the clipboard whole when it is exported.
 #include "mainwindow.h"
-#include "phrasebox.h"
+#include "Board/phrasebox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // The phrase rules against a phrase of plain bytes, with no font and no
 // window: letters are 10 px wide and the grave accent (`) has no width, and
 // right to left the text stands against the right margin, as in the box.
-#include "phraseedit.h"
-#include "phraserules.h"
-#include "virtualkey.h"
+#include "Board/phraseedit.h"
+#include "Board/phraserules.h"
+#include "platform/forms/virtualkey.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The physical keyboard in the phrase box, right to left and left to right,
 // in the fixture font: letters 10 px wide, the grave accent (`) without width.
 #include "mainwindow.h"
-#include "orvalis.h"
-#include "phrasebox.h"
-#include "settings.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "platform/core/settings.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

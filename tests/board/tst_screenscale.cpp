@@ -1,12 +1,12 @@
 // The main window's pictures on a scaled screen: each drawn in the screen's
 // own pixels, never a small bitmap stretched. The test runs once for each
 // scale that tests/CMakeLists.txt gives it in QT_SCALE_FACTOR, and plain.
-#include "aboutbox.h"
-#include "extendform.h"
-#include "keybutton.h"
+#include "About/aboutbox.h"
+#include "Ext/extendform.h"
+#include "Board/keybutton.h"
 #include "mainwindow.h"
-#include "orvalis.h"
-#include "settings.h"
+#include "Board/orvalis.h"
+#include "platform/core/settings.h"
 
 #include <QIcon>
 #include <QImage>

@@ -3,14 +3,14 @@
 // map editor) and Copy as Unicode from the phrase box's context menu and
 // from Ctrl+Shift+C. The fonts are the system's and the fixtures (the font
 // map tests' fontconfig file); nothing here talks to a word processor.
-#include "familydialog.h"
-#include "fontmaps.h"
-#include "keybutton.h"
-#include "keytable.h"
+#include "platform/forms/familydialog.h"
+#include "meaning/fontmaps.h"
+#include "Board/keybutton.h"
+#include "Board/keytable.h"
 #include "mainwindow.h"
-#include "mapedits.h"
-#include "phrasebox.h"
-#include "unicodequestion.h"
+#include "meaning/mapedits.h"
+#include "Board/phrasebox.h"
+#include "platform/forms/unicodequestion.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "orvalis.h"
-#include "settings.h"
-#include "startup.h"
+#include "Board/orvalis.h"
+#include "platform/core/settings.h"
+#include "app/startup.h"
 
 #include <QDir>
 #include <QFile>

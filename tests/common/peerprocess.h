@@ -3,7 +3,7 @@
 // The test peer (tests/peer), started by a test as its own child, and what
 // it writes in its log: one line per call it received.
 
-#include "ddenames.h"
+#include "platform/conversation/ddenames.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,5 +1,5 @@
-#include "ddeclientconv.h"
-#include "ddenames.h"
+#include "platform/conversation/ddeclientconv.h"
+#include "platform/conversation/ddenames.h"
 #include "peerprocess.h"
 
 #include <QDBusConnection>

@@ -2,13 +2,13 @@
 // every command of every export reaches the word processor, in the order sent,
 // the clipboard holds each phrase in turn, and the program's memory stops
 // growing once it is warm.
-#include "ddeclientconv.h"
+#include "platform/conversation/ddeclientconv.h"
 #include "mainwindow.h"
-#include "orvalis.h"
+#include "Board/orvalis.h"
 #include "peerprocess.h"
-#include "phrasebox.h"
+#include "Board/phrasebox.h"
 #include "processmemory.h"
-#include "startup.h"
+#include "app/startup.h"
 
 #include <QClipboard>
 #include <QComboBox>

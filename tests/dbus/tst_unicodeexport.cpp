@@ -6,14 +6,14 @@
 // meanings writes them into the family's edits file before they go out.
 // The fonts are the system's and the fixtures (the font map tests'
 // fontconfig file).
-#include "ddeclientconv.h"
-#include "errorbox.h"
+#include "platform/conversation/ddeclientconv.h"
+#include "platform/forms/errorbox.h"
 #include "mainwindow.h"
-#include "mapedits.h"
-#include "orvalis.h"
+#include "meaning/mapedits.h"
+#include "Board/orvalis.h"
 #include "peerprocess.h"
-#include "phrasebox.h"
-#include "unicodequestion.h"
+#include "Board/phrasebox.h"
+#include "platform/forms/unicodequestion.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The rules about accents, by code point: which meanings are shown on a
 // dotted circle (the tooltips and the map editor alike), which suit a glyph
 // without advance, and what the map editor's check says of a code.
-#include "accents.h"
-#include "meaningtext.h"
+#include "meaning/accents.h"
+#include "meaning/meaningtext.h"
 
 #include <QTest>
 

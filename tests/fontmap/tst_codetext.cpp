@@ -1,5 +1,5 @@
 // A byte code and code points as the layer writes them for a user.
-#include "codetext.h"
+#include "meaning/codetext.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Writing all of a text to a descriptor: through a pipe that holds less than
 // the text, with signals interrupting the writes, and refused where the
 // descriptor takes nothing.
-#include "filedescriptor.h"
+#include "meaning/filedescriptor.h"
 
 #include <QTest>
 

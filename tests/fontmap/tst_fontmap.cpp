@@ -1,13 +1,13 @@
 // The font map layer without a display: what codes of real and fixture fonts
 // mean, by glyph names and by user maps, and the words said about them. The
 // fonts come from the test's own fontconfig configuration (fonts.conf.in).
-#include "adobeglyphlist.h"
-#include "fontmaps.h"
-#include "mapprobe.h"
-#include "meaningtext.h"
+#include "meaning/adobeglyphlist.h"
+#include "meaning/fontmaps.h"
+#include "meaning/mapprobe.h"
+#include "meaning/meaningtext.h"
 #include "namedpipe.h"
-#include "unicodenames.h"
-#include "usermap.h"
+#include "meaning/unicodenames.h"
+#include "meaning/usermap.h"
 
 #include <QDir>
 #include <QFile>

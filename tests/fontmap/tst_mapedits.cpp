@@ -5,14 +5,14 @@
 // exporting every meaning in force. The fonts come from the tests' own fontconfig
 // configuration (fonts.conf.in).
 #include "filesizelimit.h"
-#include "fontmap.h"
-#include "fontmaps.h"
-#include "mapedits.h"
-#include "mapprobe.h"
+#include "meaning/fontmap.h"
+#include "meaning/fontmaps.h"
+#include "meaning/mapedits.h"
+#include "meaning/mapprobe.h"
 #include "namedpipe.h"
-#include "unicodenames.h"
-#include "unicodetext.h"
-#include "usermap.h"
+#include "meaning/unicodenames.h"
+#include "meaning/unicodetext.h"
+#include "meaning/usermap.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 // test configuration's (the system's and the fixtures); where a row depends on
 // what is installed, fontconfig is asked what covers the text, the same
 // question put another way (fc-list ':charset=...').
-#include "fontmaps.h"
-#include "unicodefonts.h"
+#include "meaning/fontmaps.h"
+#include "meaning/unicodefonts.h"
 
 #include <QDir>
 #include <QFile>

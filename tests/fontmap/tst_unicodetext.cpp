@@ -1,9 +1,9 @@
 // A phrase out as Unicode text: the reading order of a right-to-left line,
 // the maps' contextual rules, the codes without a meaning, NFC.
 
-#include "fontmap.h"
-#include "readingorder.h"
-#include "unicodetext.h"
+#include "meaning/fontmap.h"
+#include "meaning/readingorder.h"
+#include "meaning/unicodetext.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // meanings" is offered and which codes a confirm keeps. A conversion's result
 // is made here by hand: how often each code went out without a meaning, and
 // which of those had a presumed one.
-#include "unmeantcodes.h"
+#include "meaning/unmeantcodes.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The byte code pages: bytes -> text -> bytes is exact on every page, and
 // text -> bytes keeps exactly the characters the page has (found here by a
 // plain search of its 256 characters), in order.
-#include "fontpages.h"
+#include "platform/forms/fontpages.h"
 #include "fuzzcheck.h"
 
 #include <QFontDatabase>

@@ -13,9 +13,9 @@
 // the length in bytes, UTF-8) rather than code points (its low 3 bits one
 // less than their count, each 3 bytes, written "U+XXXX" whatever the value).
 #include "fuzzcheck.h"
-#include "mapedits.h"
-#include "mapprobe.h"
-#include "usermap.h"
+#include "meaning/mapedits.h"
+#include "meaning/mapprobe.h"
+#include "meaning/usermap.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

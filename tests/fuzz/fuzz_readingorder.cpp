@@ -4,7 +4,7 @@
 // right-to-left paragraph shows the line exactly as it was displayed, and
 // not without any one of the marks.
 #include "fuzzcheck.h"
-#include "readingorder.h"
+#include "meaning/readingorder.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,9 +9,9 @@
 // other forms differ from the meaning and from each other; and reading twice
 // gives the same (the converter keeps nothing from one text to the next).
 #include "fuzzcheck.h"
-#include "mapprobe.h"
-#include "mapreader.h"
-#include "usermap.h"
+#include "meaning/mapprobe.h"
+#include "meaning/mapreader.h"
+#include "meaning/usermap.h"
 
 #include <QByteArray>
 #include <QSet>

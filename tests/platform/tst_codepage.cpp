@@ -1,4 +1,4 @@
-#include "fontpages.h"
+#include "platform/forms/fontpages.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 // The command line of the program and of its companion, read before Qt is
 // started: help and version on standard output with status 0, one line on
 // standard error and status 2 for anything unknown, Qt's options set aside.
-#include "commandline.h"
+#include "platform/core/commandline.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "platform/forms/controls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

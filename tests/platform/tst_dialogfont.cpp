@@ -1,5 +1,5 @@
 // The font model: its name rules and how a point size becomes pixels.
-#include "dialogfont.h"
+#include "platform/forms/dialogfont.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "errorbox.h"
-#include "failure.h"
+#include "platform/forms/errorbox.h"
+#include "platform/core/failure.h"
 
 #include <QAbstractButton>
 #include <QApplication>

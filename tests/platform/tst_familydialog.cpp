@@ -1,6 +1,6 @@
 // The family chooser on its own, driven by keys as a user types them.
-#include "familydialog.h"
-#include "screenfonts.h"
+#include "platform/forms/familydialog.h"
+#include "platform/forms/screenfonts.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // The font chooser on its own, without the windows that open it.
-#include "dialogfont.h"
-#include "fontdialog.h"
+#include "platform/forms/dialogfont.h"
+#include "platform/forms/fontdialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "helpfile.h"
+#include "platform/help/helpfile.h"
 
 #include <QDir>
 #include <QFile>

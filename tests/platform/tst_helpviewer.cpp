@@ -1,5 +1,5 @@
 #include "helplinks.h"
-#include "helpviewer.h"
+#include "platform/help/helpviewer.h"
 
 #include <QApplication>
 #include <QDir>

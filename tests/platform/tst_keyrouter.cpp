@@ -1,5 +1,5 @@
-#include "keyrouter.h"
-#include "virtualkey.h"
+#include "platform/forms/keyrouter.h"
+#include "platform/forms/virtualkey.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // Through the window, where Qt applies its grab, not straight to the widget.
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "mouserouter.h"
+#include "platform/forms/mouserouter.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>

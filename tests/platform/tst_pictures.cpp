@@ -1,6 +1,6 @@
 // The program's pictures at every screen scale: pixel art in whole device
 // pixels, geometry from its fine drawing, the greyed look and the cursor.
-#include "pictures.h"
+#include "platform/forms/pictures.h"
 
 #include <QCursor>
 #include <QIcon>

@@ -1,8 +1,8 @@
-#include "failure.h"
+#include "platform/core/failure.h"
 #include "filesizelimit.h"
 #include "namedpipe.h"
-#include "numbers.h"
-#include "profilefile.h"
+#include "platform/core/numbers.h"
+#include "platform/core/profilefile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Opening a file to read it: a regular file only, and never a wait in open()
 // for a named pipe's writer.
 #include "namedpipe.h"
-#include "regularfile.h"
+#include "platform/core/regularfile.h"
 
 #include <QDir>
 #include <QFile>

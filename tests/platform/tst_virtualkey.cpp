@@ -1,4 +1,4 @@
-#include "virtualkey.h"
+#include "platform/forms/virtualkey.h"
 
 #include <QKeyEvent>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The phrase's clipboard formats: UTF-8 text first (the one format that
 // weston keeps once the program's own selection has gone), then plain text
 // and the bytes themselves, each holding the same phrase.
-#include "clipboardtext.h"
+#include "platform/forms/clipboardtext.h"
 
 #include <QMimeData>
 #include <QTest>

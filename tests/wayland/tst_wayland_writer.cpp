@@ -11,7 +11,7 @@
 // arrive).
 #include "officeprobe.h"
 #include "westonsession.h"
-#include "writer.h"
+#include "word/writer.h"
 
 #include <QFile>
 #include <QScopeGuard>

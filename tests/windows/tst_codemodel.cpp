@@ -1,6 +1,6 @@
 // The extended window's 256 codes as data, without a font or a window.
-#include "codemodel.h"
-#include "fontmap.h"
+#include "Ext/codemodel.h"
+#include "meaning/fontmap.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // The auxiliary windows built on their own libraries alone, without the main
 // window: each has its pictures and works, and the captions name the
 // project's version.
-#include "aboutbox.h"
-#include "codelist.h"
-#include "errorbox.h"
-#include "extendform.h"
-#include "fontmaps.h"
+#include "About/aboutbox.h"
+#include "Ext/codelist.h"
+#include "platform/forms/errorbox.h"
+#include "Ext/extendform.h"
+#include "meaning/fontmaps.h"
 
 #include <QLabel>
 #include <QPushButton>

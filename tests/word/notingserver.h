@@ -3,9 +3,9 @@
 // The companion's server in a test process: a word processor that only notes
 // what it is asked to do, and clients on bus connections of their own, so
 // that every call goes through the bus daemon.
-#include "commandrunner.h"
-#include "wordprocessor.h"
-#include "wordserver.h"
+#include "word/commandrunner.h"
+#include "word/wordprocessor.h"
+#include "word/wordserver.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

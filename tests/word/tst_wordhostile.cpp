@@ -4,9 +4,9 @@
 // clients that leave with work in hand, a flood while the word processor is
 // held up. Whatever they send, the word processor is asked for nothing but
 // fonts and pastes, and a well-behaved client is still served afterwards.
-#include "codepage.h"
+#include "platform/core/codepage.h"
 #include "notingserver.h"
-#include "wordserver.h"
+#include "word/wordserver.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>

@@ -1,7 +1,7 @@
 // Clipboard pokes: the text a client hands over for the next paste of its
 // conversation, against a word processor that only notes what it is asked.
 #include "notingserver.h"
-#include "wordserver.h"
+#include "word/wordserver.h"
 
 #include <QTest>
 

@@ -2,9 +2,9 @@
 // notes what it is asked to do. Clients are bus connections of their own in
 // this process, so every call goes through the bus daemon.
 #include "busorder.h"
-#include "ddenames.h"
+#include "platform/conversation/ddenames.h"
 #include "notingserver.h"
-#include "wordserver.h"
+#include "word/wordserver.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusPendingReply>

@@ -4,8 +4,8 @@
 // family from another of its files than the one fontconfig matches (the URW
 // fonts come as .otf, .t1 and .pfb, with glyphs in other orders), so glyphs
 // are compared by their outlines and advances, not by index.
-#include "fontmap.h"
-#include "fontpages.h"
+#include "meaning/fontmap.h"
+#include "platform/forms/fontpages.h"
 
 #include <QFont>
 #include <QPainterPath>

@@ -4,7 +4,7 @@
 // (officeprobe.h). This process owns the clipboard the office pastes from.
 #include "busorder.h"
 #include "officeprobe.h"
-#include "writer.h"
+#include "word/writer.h"
 
 #include <QClipboard>
 #include <QDBusConnection>

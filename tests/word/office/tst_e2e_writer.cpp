@@ -4,7 +4,7 @@
 // and the phrase is read back from the document through a bridge of the
 // test's own.
 #include "officeprobe.h"
-#include "writer.h"
+#include "word/writer.h"
 #include "xdotool.h"
 
 #include <QDir>

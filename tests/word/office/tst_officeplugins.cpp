@@ -6,7 +6,7 @@
 // and the document stay as they were. Text handed over is pasted on every
 // plugin. The other office tests pin the plain X11 plugin; these set their own.
 #include "officeprobe.h"
-#include "writer.h"
+#include "word/writer.h"
 
 #include <QClipboard>
 #include <QDBusConnection>

@@ -4,7 +4,7 @@
 // the user sees where the text went. On Wayland a client can neither keep
 // another's window down nor raise it, so there the document opens as usual.
 #include "officeprobe.h"
-#include "writer.h"
+#include "word/writer.h"
 
 #include <QProcess>
 #include <QScopeGuard>

@@ -4,7 +4,7 @@
 // user installation, which follows HOME and XDG_CONFIG_HOME; two sessions of
 // one user with other homes each reach their own office.
 #include "officeprobe.h"
-#include "writer.h"
+#include "word/writer.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

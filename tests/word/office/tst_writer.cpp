@@ -2,7 +2,7 @@
 // profile of the test's own, checked character by character through a
 // bridge of the test's own (officeprobe.h).
 #include "officeprobe.h"
-#include "writer.h"
+#include "word/writer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
