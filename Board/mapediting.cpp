@@ -1,7 +1,7 @@
 #include "Board/mapediting.h"
 
-#include "platform/forms/dialogfont.h"
 #include "MapEditor/mapeditor.h"
+#include "platform/forms/dialogfont.h"
 
 void editMap(FontMaps& maps, const DialogFont& exportFont, QWidget* parent)
 {

@@ -1,9 +1,9 @@
 #include "Board/meaningspresenter.h"
 
-#include "meaning/fontmaps.h"
 #include "Board/keybutton.h"
-#include "meaning/meaningtext.h"
 #include "Board/phrasebox.h"
+#include "meaning/fontmaps.h"
+#include "meaning/meaningtext.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -18,9 +18,9 @@
 // the handlers rely on (key preview, changed keys, the activation record,
 // user-only combo changes) come from platform/.
 
-#include "platform/forms/dialogfont.h"
 #include "Board/keytable.h"
 #include "Board/phraserules.h"
+#include "platform/forms/dialogfont.h"
 
 #include <QMainWindow>
 

@@ -1,8 +1,8 @@
 #include "Board/phrasebox.h"
 
+#include "Board/glyphobject.h"
 #include "platform/forms/clipboardtext.h"
 #include "platform/forms/fontpages.h"
-#include "Board/glyphobject.h"
 #include "platform/forms/glyphpainter.h"
 
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/core/codepage.h"
 #include "Board/phraseedit.h"
+#include "platform/core/codepage.h"
 
 #include <QPointer>
 #include <QTextEdit>

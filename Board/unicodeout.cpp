@@ -1,15 +1,15 @@
 #include "Board/unicodeout.h"
 
+#include "meaning/fontmaps.h"
+#include "meaning/mapedits.h"
+#include "meaning/unicodefonts.h"
+#include "meaning/unicodetext.h"
+#include "meaning/unmeantcodes.h"
 #include "platform/forms/clipboardtext.h"
 #include "platform/forms/dialogfont.h"
 #include "platform/forms/errorbox.h"
 #include "platform/forms/familydialog.h"
-#include "meaning/fontmaps.h"
-#include "meaning/mapedits.h"
-#include "meaning/unicodefonts.h"
 #include "platform/forms/unicodequestion.h"
-#include "meaning/unicodetext.h"
-#include "meaning/unmeantcodes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

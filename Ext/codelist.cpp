@@ -1,7 +1,7 @@
 #include "Ext/codelist.h"
 
-#include "platform/forms/accessiblefactory.h"
 #include "Ext/codemodel.h"
+#include "platform/forms/accessiblefactory.h"
 #include "platform/forms/fontpages.h"
 #include "platform/forms/glyphpainter.h"
 

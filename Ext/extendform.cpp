@@ -1,9 +1,9 @@
 #include "Ext/extendform.h"
 
-#include "platform/forms/activation.h"
 #include "Ext/codemodel.h"
-#include "platform/forms/designfonts.h"
 #include "meaning/fontmaps.h"
+#include "platform/forms/activation.h"
+#include "platform/forms/designfonts.h"
 #include "platform/forms/pictures.h"
 #include "ui_extendform.h"
 

@@ -1,9 +1,9 @@
 #include "MapEditor/mapeditor.h"
 
+#include "MapEditor/mapmodel.h"
 #include "meaning/fontmaps.h"
 #include "platform/forms/fontpages.h"
 #include "platform/forms/glyphpainter.h"
-#include "MapEditor/mapmodel.h"
 #include "ui_mapeditor.h"
 
 #include <QApplication>

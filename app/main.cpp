@@ -1,6 +1,6 @@
-#include "platform/core/commandline.h"
-#include "meaning/fileconversion.h"
 #include "app/startup.h"
+#include "meaning/fileconversion.h"
+#include "platform/core/commandline.h"
 
 #include <QApplication>
 #include <QDir>

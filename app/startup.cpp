@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
 #include "About/aboutbox.h"
-#include "Ext/extendform.h"
 #include "Board/orvalis.h"
+#include "Ext/extendform.h"
 #include "platform/core/profilefile.h"
 #include "platform/core/settings.h"
 

@@ -16,11 +16,11 @@
 // typing in seconds (default 300), COUNTS the typing counts (default 1000
 // 10000 100000 and BYTES). The phrase is one line of words, which the box
 // wraps: the longest line it can be given.
-#include "benchsupport.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
-#include "processmemory.h"
 #include "app/startup.h"
+#include "benchsupport.h"
+#include "processmemory.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -88,7 +88,7 @@ std::optional<ExportTimes> exportOnce(qulonglong conversation, bool poke)
     // before the paste's, which the office's time is measured by.
     if (poke)
         replies << call(u"Poke"_s, {QVariant::fromValue(conversation), u"Clipboard"_s,
-                                   u"text/plain;charset=windows-1252"_s, Phrase});
+                                    u"text/plain;charset=windows-1252"_s, Phrase});
     for (const QByteArray& command : Export)
         replies << call(u"Execute"_s, {QVariant::fromValue(conversation), command});
     ExportTimes times;

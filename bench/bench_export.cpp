@@ -19,11 +19,11 @@
 //
 // Each prints one line: the median and the 90th percentile in milliseconds
 // and the run count.
-#include "benchsupport.h"
-#include "platform/conversation/ddeclientconv.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
 #include "app/startup.h"
+#include "benchsupport.h"
+#include "platform/conversation/ddeclientconv.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -12,12 +12,12 @@
 //                           first paint, the activation, FormActivate, the
 //                           auxiliary windows made after it) as NAME=MS
 //                           pairs on one line; run it many times
-#include "benchsupport.h"
 #include "Board/keybutton.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
-#include "platform/forms/screenfonts.h"
 #include "app/startup.h"
+#include "benchsupport.h"
+#include "platform/forms/screenfonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -18,8 +18,8 @@
 #include "Board/keytable.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
-#include "platform/core/settings.h"
 #include "app/startup.h"
+#include "platform/core/settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

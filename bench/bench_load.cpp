@@ -24,13 +24,13 @@
 // program, by default the one built with the bench. Run on a session bus of its own
 // (dbus-run-session), the companion mode under Xvfb: the office pastes from
 // this process's clipboard.
-#include "benchsupport.h"
-#include "platform/conversation/ddeclientconv.h"
-#include "officeprobe.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
-#include "processmemory.h"
 #include "app/startup.h"
+#include "benchsupport.h"
+#include "officeprobe.h"
+#include "platform/conversation/ddeclientconv.h"
+#include "processmemory.h"
 #include "word/writer.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/core/codepage.h"
 #include "meaning/fontface.h"
 #include "meaning/mapprobe.h"
 #include "meaning/usermap.h"
+#include "platform/core/codepage.h"
 
 #include <QList>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "meaning/codetext.h"
 #include "meaning/mapreader.h"
 #include "meaning/meaningtext.h"
-#include "platform/core/regularfile.h"
 #include "meaning/unicodenames.h"
+#include "platform/core/regularfile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "meaning/mapreader.h"
 
 #include "meaning/filedescriptor.h"
-#include "platform/core/regularfile.h"
 #include "meaning/usermap.h"
+#include "platform/core/regularfile.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 // The word processor companion: serves the "Winword" conversation on the
 // session bus and carries its commands out in LibreOffice Writer. It opens no
 // window; it runs until it is told to stop (SIGTERM, SIGINT, SIGHUP).
+#include "platform/conversation/ddenames.h"
 #include "platform/core/commandline.h"
 #include "word/commandrunner.h"
-#include "platform/conversation/ddenames.h"
 #include "word/wordserver.h"
 #include "word/writer.h"
 

@@ -1,7 +1,7 @@
 #include "word/officeconnection.h"
 
-#include "word/officestrings.h"
 #include "platform/core/regularfile.h"
+#include "word/officestrings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "word/wordserver.h"
 
-#include "platform/core/codepage.h"
 #include "platform/conversation/ddenames.h"
+#include "platform/core/codepage.h"
 #include "wordserveradaptor.h"
 
 #include <QDBusConnectionInterface>

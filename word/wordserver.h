@@ -1,7 +1,7 @@
 #pragma once
 
-#include "word/commandrunner.h"
 #include "platform/conversation/ddenames.h"
+#include "word/commandrunner.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>

@@ -1,7 +1,7 @@
 #include "platform/conversation/ddeclientconv.h"
 
-#include "platform/conversation/ddenames.h"
 #include "ddeserverproxy.h"
+#include "platform/conversation/ddenames.h"
 #include "platform/conversation/detachedprogram.h"
 
 #include <QDBusConnection>

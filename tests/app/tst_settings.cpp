@@ -1,5 +1,5 @@
-#include "platform/core/failure.h"
 #include "filesizelimit.h"
+#include "platform/core/failure.h"
 #include "platform/core/profilefile.h"
 #include "platform/core/settings.h"
 

@@ -3,9 +3,9 @@
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "Board/keybutton.h"
-#include "mainwindow.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
+#include "mainwindow.h"
 #include "platform/core/settings.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // Export without a word processor: what the user is left with (the phrase on
 // the clipboard, an empty box, the program minimised), or the warning for an
 // empty phrase. The commands it sends are tested with their parser.
+#include "Board/phrasebox.h"
 #include "mainwindow.h"
 #include "platform/forms/messagedlg.h"
-#include "Board/phrasebox.h"
 
 #include <QAction>
 #include <QClipboard>

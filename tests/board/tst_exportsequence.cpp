@@ -2,8 +2,8 @@
 // conversation records what the sequence hands it. The expected bytes are
 // written out here, so that the builder of the commands cannot agree with a
 // mistake of its own.
-#include "platform/conversation/ddeclientconv.h"
 #include "Board/exportsequence.h"
+#include "platform/conversation/ddeclientconv.h"
 
 #include <QTest>
 

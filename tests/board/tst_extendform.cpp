@@ -2,13 +2,13 @@
 // opens it and driven with the mouse through the window (Qt's own event path).
 #define QTEST_QPA_MOUSE_HANDLING
 
-#include "Ext/codelist.h"
-#include "Ext/extendform.h"
-#include "mainwindow.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
-#include "platform/core/settings.h"
+#include "Ext/codelist.h"
+#include "Ext/extendform.h"
 #include "app/startup.h"
+#include "mainwindow.h"
+#include "platform/core/settings.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,12 +1,12 @@
 // The export and word processor fonts: the four boxes of the font bar, edited
 // as a user edits them, and the font dialogs (the two fonts' and the Unicode
 // font's), through their test seam and for real, driven by keys.
+#include "Board/keybutton.h"
+#include "Board/phrasebox.h"
+#include "mainwindow.h"
 #include "platform/forms/dialogfont.h"
 #include "platform/forms/errorbox.h"
 #include "platform/forms/fontdialog.h"
-#include "Board/keybutton.h"
-#include "mainwindow.h"
-#include "Board/phrasebox.h"
 
 #include <QAction>
 #include <QApplication>

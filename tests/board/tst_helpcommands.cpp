@@ -1,10 +1,10 @@
 // Help from the main window: the menu item and the tool bar button open the
 // program's help at its contents page, and a missing file is the help
 // window's to report.
+#include "mainwindow.h"
 #include "platform/help/helpengine.h"
 #include "platform/help/helpfile.h"
 #include "platform/help/helpviewer.h"
-#include "mainwindow.h"
 
 #include <QAction>
 #include <QTemporaryDir>

@@ -2,9 +2,9 @@
 // faces, the geometry and the decorative keys.
 #include "Board/keybutton.h"
 #include "Board/keytable.h"
-#include "mainwindow.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
+#include "mainwindow.h"
 #include "platform/core/settings.h"
 
 #include <QAccessible>

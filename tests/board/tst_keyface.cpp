@@ -4,11 +4,11 @@
 
 #include "Board/keybutton.h"
 #include "Board/keytable.h"
-#include "mainwindow.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
-#include "platform/core/settings.h"
 #include "Board/spinbutton.h"
+#include "mainwindow.h"
+#include "platform/core/settings.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 // Copy as Unicode gives. The fonts are the system's and the fixtures (the
 // font map tests' fontconfig file).
 #include "Board/keybutton.h"
-#include "mainwindow.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
+#include "mainwindow.h"
 #include "platform/core/settings.h"
 #include "platform/forms/unicodequestion.h"
 

@@ -2,8 +2,8 @@
 // glyph objects between the runs of plain text, lands byte for byte and as one
 // step of Undo; a phrase of a megabyte pasted with Ctrl+V into the real main
 // window leaves on the clipboard whole when it is exported.
-#include "mainwindow.h"
 #include "Board/phrasebox.h"
+#include "mainwindow.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // The physical keyboard in the phrase box, right to left and left to right,
 // in the fixture font: letters 10 px wide, the grave accent (`) without width.
-#include "mainwindow.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
+#include "mainwindow.h"
 #include "platform/core/settings.h"
 
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 // own pixels, never a small bitmap stretched. The test runs once for each
 // scale that tests/CMakeLists.txt gives it in QT_SCALE_FACTOR, and plain.
 #include "About/aboutbox.h"
-#include "Ext/extendform.h"
 #include "Board/keybutton.h"
-#include "mainwindow.h"
 #include "Board/orvalis.h"
+#include "Ext/extendform.h"
+#include "mainwindow.h"
 #include "platform/core/settings.h"
 
 #include <QIcon>

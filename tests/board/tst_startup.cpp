@@ -1,12 +1,12 @@
 // Start-up, the first window and Exit, run on the real windows with the
 // settings folder in a temporary place.
 #include "About/aboutbox.h"
-#include "platform/forms/errorbox.h"
-#include "Ext/extendform.h"
 #include "Board/keybutton.h"
 #include "Board/orvalis.h"
 #include "Board/phrasebox.h"
+#include "Ext/extendform.h"
 #include "app/startup.h"
+#include "platform/forms/errorbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

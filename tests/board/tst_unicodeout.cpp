@@ -3,13 +3,13 @@
 // map editor) and Copy as Unicode from the phrase box's context menu and
 // from Ctrl+Shift+C. The fonts are the system's and the fixtures (the font
 // map tests' fontconfig file); nothing here talks to a word processor.
-#include "platform/forms/familydialog.h"
-#include "meaning/fontmaps.h"
 #include "Board/keybutton.h"
 #include "Board/keytable.h"
-#include "mainwindow.h"
-#include "meaning/mapedits.h"
 #include "Board/phrasebox.h"
+#include "mainwindow.h"
+#include "meaning/fontmaps.h"
+#include "meaning/mapedits.h"
+#include "platform/forms/familydialog.h"
 #include "platform/forms/unicodequestion.h"
 
 #include <QAction>

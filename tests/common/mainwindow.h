@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Board/orvalis.h"
-#include "platform/core/settings.h"
 #include "app/startup.h"
+#include "platform/core/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "peerprocess.h"
 #include "platform/conversation/ddeclientconv.h"
 #include "platform/conversation/ddenames.h"
-#include "peerprocess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -5,15 +5,15 @@
 // conversation is left behind, nothing is reported to the user, and once a
 // working word processor is there the next Link opens exactly one
 // conversation with it.
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
+#include "mainwindow.h"
+#include "peerprocess.h"
 #include "platform/conversation/ddeclientconv.h"
 #include "platform/conversation/ddenames.h"
-#include "platform/forms/errorbox.h"
-#include "mainwindow.h"
-#include "platform/forms/messagedlg.h"
-#include "Board/orvalis.h"
-#include "peerprocess.h"
-#include "Board/phrasebox.h"
 #include "platform/core/settings.h"
+#include "platform/forms/errorbox.h"
+#include "platform/forms/messagedlg.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,13 +2,13 @@
 // every command of every export reaches the word processor, in the order sent,
 // the clipboard holds each phrase in turn, and the program's memory stops
 // growing once it is warm.
-#include "platform/conversation/ddeclientconv.h"
-#include "mainwindow.h"
 #include "Board/orvalis.h"
-#include "peerprocess.h"
 #include "Board/phrasebox.h"
-#include "processmemory.h"
 #include "app/startup.h"
+#include "mainwindow.h"
+#include "peerprocess.h"
+#include "platform/conversation/ddeclientconv.h"
+#include "processmemory.h"
 
 #include <QClipboard>
 #include <QComboBox>

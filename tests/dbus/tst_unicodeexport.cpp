@@ -6,13 +6,13 @@
 // meanings writes them into the family's edits file before they go out.
 // The fonts are the system's and the fixtures (the font map tests'
 // fontconfig file).
-#include "platform/conversation/ddeclientconv.h"
-#include "platform/forms/errorbox.h"
+#include "Board/orvalis.h"
+#include "Board/phrasebox.h"
 #include "mainwindow.h"
 #include "meaning/mapedits.h"
-#include "Board/orvalis.h"
 #include "peerprocess.h"
-#include "Board/phrasebox.h"
+#include "platform/conversation/ddeclientconv.h"
+#include "platform/forms/errorbox.h"
 #include "platform/forms/unicodequestion.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 // The program's link to the word processor and its export, against the test
 // peer on a private session bus: what the peer receives, byte for byte.
-#include "platform/conversation/ddeclientconv.h"
-#include "mainwindow.h"
 #include "Board/orvalis.h"
-#include "peerprocess.h"
 #include "Board/phrasebox.h"
 #include "app/startup.h"
+#include "mainwindow.h"
+#include "peerprocess.h"
+#include "platform/conversation/ddeclientconv.h"
 
 #include <QAction>
 #include <QClipboard>

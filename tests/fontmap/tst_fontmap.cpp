@@ -5,9 +5,9 @@
 #include "meaning/fontmaps.h"
 #include "meaning/mapprobe.h"
 #include "meaning/meaningtext.h"
-#include "namedpipe.h"
 #include "meaning/unicodenames.h"
 #include "meaning/usermap.h"
+#include "namedpipe.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,10 +9,10 @@
 #include "meaning/fontmaps.h"
 #include "meaning/mapedits.h"
 #include "meaning/mapprobe.h"
-#include "namedpipe.h"
 #include "meaning/unicodenames.h"
 #include "meaning/unicodetext.h"
 #include "meaning/usermap.h"
+#include "namedpipe.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The byte code pages: bytes -> text -> bytes is exact on every page, and
 // text -> bytes keeps exactly the characters the page has (found here by a
 // plain search of its 256 characters), in order.
-#include "platform/forms/fontpages.h"
 #include "fuzzcheck.h"
+#include "platform/forms/fontpages.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // The integer conversions of the settings file and the size boxes, against a
 // reference written another way (std::from_chars on the digits left after
 // leading zeros), and every 32-bit value through its decimal and hex forms.
-#include "platform/core/failure.h"
 #include "fuzzcheck.h"
+#include "platform/core/failure.h"
 #include "platform/core/numbers.h"
 
 #include <QString>

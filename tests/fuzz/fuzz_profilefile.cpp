@@ -2,8 +2,8 @@
 // write. The write must change nothing but its own entry (every other line
 // comes back byte for byte, every other value reads as before), and the
 // written value must read back as written.
-#include "platform/core/failure.h"
 #include "fuzzcheck.h"
+#include "platform/core/failure.h"
 #include "platform/core/numbers.h"
 #include "platform/core/profilefile.h"
 

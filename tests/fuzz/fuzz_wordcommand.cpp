@@ -3,9 +3,9 @@
 // two statements, with a font name and size Writer can take, and must read
 // back the same when written out again, by this target's writer and, for a
 // font command that fits in one, by the program's builder.
-#include "platform/core/codepage.h"
 #include "fuzzcheck.h"
 #include "platform/conversation/wordcommand.h"
+#include "platform/core/codepage.h"
 
 #include <QByteArray>
 #include <QLocale>

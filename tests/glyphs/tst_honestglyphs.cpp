@@ -5,14 +5,14 @@
 // cell, and so is one whose ink Qt would put outside the face, shrunk where
 // it is larger. Each face is measured against the same face drawn with no
 // text; an ordinary face is drawn as Qt draws a push button's caption.
-#include "Ext/codelist.h"
-#include "Ext/extendform.h"
-#include "meaning/fontmaps.h"
-#include "platform/forms/fontpages.h"
 #include "Board/keybutton.h"
 #include "Board/keytable.h"
-#include "mainwindow.h"
 #include "Board/phrasebox.h"
+#include "Ext/codelist.h"
+#include "Ext/extendform.h"
+#include "mainwindow.h"
+#include "meaning/fontmaps.h"
+#include "platform/forms/fontpages.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -95,7 +95,8 @@ void TestPeer::Execute(qulonglong conversation, const QByteArray& data)
 void TestPeer::Poke(qulonglong conversation, const QString& item, const QString& format,
                     const QByteArray& data)
 {
-    log(u"Poke %1 %2 %3 %4"_s.arg(conversation).arg(item, format, QString::fromLatin1(data.toHex())));
+    log(u"Poke %1 %2 %3 %4"_s.arg(conversation)
+            .arg(item, format, QString::fromLatin1(data.toHex())));
     if (m_options.noPoke)
         sendErrorReply(QDBusError::UnknownMethod, u"No such method"_s);
     else if (!m_open.contains(conversation))

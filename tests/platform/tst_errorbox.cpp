@@ -1,5 +1,5 @@
-#include "platform/forms/errorbox.h"
 #include "platform/core/failure.h"
+#include "platform/forms/errorbox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

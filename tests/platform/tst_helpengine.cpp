@@ -1,5 +1,5 @@
-#include "platform/help/helpengine.h"
 #include "helplinks.h"
+#include "platform/help/helpengine.h"
 #include "platform/help/helpviewer.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "platform/core/failure.h"
 #include "filesizelimit.h"
 #include "namedpipe.h"
+#include "platform/core/failure.h"
 #include "platform/core/numbers.h"
 #include "platform/core/profilefile.h"
 

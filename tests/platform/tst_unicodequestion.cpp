@@ -1,8 +1,8 @@
 // The box that asks before a phrase leaves as Unicode with codes that mean
 // nothing: the question it is given, its buttons, Cancel the default and the
 // Escape key's. The question's words are UnmeantCodes' (tst_unmeantcodes).
-#include "platform/forms/unicodequestion.h"
 #include "meaning/unmeantcodes.h"
+#include "platform/forms/unicodequestion.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // The WordBasic commands: what the companion makes of a transaction's text,
 // and what the program sends, built and then read back as the companion
 // reads it.
-#include "platform/core/codepage.h"
 #include "platform/conversation/wordcommand.h"
+#include "platform/core/codepage.h"
 
 #include <QTest>
 

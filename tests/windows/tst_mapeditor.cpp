@@ -6,12 +6,12 @@
 // an entry can be cleared; every column shows its texts whole, the sources
 // taking the spare width; two editors on one family (as in two programs)
 // keep each other's entries.
+#include "MapEditor/mapeditor.h"
+#include "MapEditor/mapmodel.h"
 #include "meaning/fontmap.h"
 #include "meaning/fontmaps.h"
-#include "platform/forms/glyphpainter.h"
-#include "MapEditor/mapeditor.h"
 #include "meaning/mapedits.h"
-#include "MapEditor/mapmodel.h"
+#include "platform/forms/glyphpainter.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The map editor's table as data, on a made-up map (no font, no window):
 // what each cell shows and says to a screen reader, which cell can be
 // edited, which codes each filter finds, and what a new map repaints.
-#include "meaning/fontmap.h"
 #include "MapEditor/mapmodel.h"
+#include "meaning/fontmap.h"
 #include "meaning/meaningtext.h"
 
 #include <QBrush>

@@ -3,9 +3,9 @@
 // project's version.
 #include "About/aboutbox.h"
 #include "Ext/codelist.h"
-#include "platform/forms/errorbox.h"
 #include "Ext/extendform.h"
 #include "meaning/fontmaps.h"
+#include "platform/forms/errorbox.h"
 
 #include <QLabel>
 #include <QPushButton>

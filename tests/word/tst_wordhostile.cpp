@@ -4,8 +4,8 @@
 // clients that leave with work in hand, a flood while the word processor is
 // held up. Whatever they send, the word processor is asked for nothing but
 // fonts and pastes, and a well-behaved client is still served afterwards.
-#include "platform/core/codepage.h"
 #include "notingserver.h"
+#include "platform/core/codepage.h"
 #include "word/wordserver.h"
 
 #include <QDBusConnectionInterface>

@@ -2,8 +2,8 @@
 // notes what it is asked to do. Clients are bus connections of their own in
 // this process, so every call goes through the bus daemon.
 #include "busorder.h"
-#include "platform/conversation/ddenames.h"
 #include "notingserver.h"
+#include "platform/conversation/ddenames.h"
 #include "word/wordserver.h"
 
 #include <QDBusConnectionInterface>

@@ -3,9 +3,9 @@
 // The tests' own look into the office: a second UNO bridge to the office that
 // the companion drives, to set documents up and to read back what came of
 // the commands, character by character.
+#include "platform/conversation/wordcommand.h"
 #include "word/officeconnection.h"
 #include "word/officestrings.h"
-#include "platform/conversation/wordcommand.h"
 
 #include <QDir>
 #include <QFile>
