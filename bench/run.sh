@@ -61,8 +61,8 @@ screen "$build/bench/bench_load" peer 10000
 screen "$build/bench/bench_load" companion "$build/libexec/orvalis/word" 1000
 screen "$build/bench/bench_bigphrase" 1048576 120
 # fonts-wine's symbol fonts through the font map tests' own fontconfig file.
-FONTCONFIG_FILE="$PWD/$build/tests/fontmap/fonts.conf" ORVALIS_BENCH_MAP=tests/fixtures/maps/context.map \
+FONTCONFIG_FILE="$PWD/$build/tests/meaning/fonts.conf" ORVALIS_BENCH_MAP=tests/fixtures/maps/context.map \
     "$build/bench/bench_fontmap" 50 "Standard Symbols PS" D050000L "Liberation Serif" \
     Wingdings "Orvalis Test Latin Names"
-FONTCONFIG_FILE="$PWD/$build/tests/fontmap/fonts.conf" \
+FONTCONFIG_FILE="$PWD/$build/tests/meaning/fonts.conf" \
     "$build/bench/bench_convert" "$build/app/orvalis" tests/fixtures/maps 5 10
