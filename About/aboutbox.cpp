@@ -4,6 +4,8 @@
 #include "platform/forms/pictures.h"
 #include "ui_aboutbox.h"
 
+using namespace Qt::StringLiterals;
+
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -12,9 +14,9 @@ TAboutBox::TAboutBox(QWidget* parent)
     ui->setupUi(this);
     // The layout's pictures drawn for the screen's scale rather than stretched.
     ui->Image1->setPixmap(
-        Pictures::icon(QStringLiteral(":/MAINICON.xpm"))
+        Pictures::icon(u":/MAINICON.xpm"_s)
             .pixmap(ui->Image1->pixmap().deviceIndependentSize().toSize(), devicePixelRatio()));
-    ui->BitBtn1->setIcon(Pictures::icon(QStringLiteral(":/ok.xpm")));
+    ui->BitBtn1->setIcon(Pictures::icon(u":/ok.xpm"_s));
     applyDesignFonts(this);
     ui->ProgramName->adjustSize();
     connect(ui->BitBtn1, &QPushButton::clicked, this, &QDialog::accept);

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The character of a face written as keyCaption writes it: two spaces, the
@@ -17,7 +19,7 @@ std::optional<QChar> faceCharacter(const QString& caption)
 {
     QString face = caption.trimmed();
     if (face == u"&&")
-        face = QStringLiteral("&");
+        face = u"&"_s;
     if (face.size() != 1 || caption.size() < 5 || face.at(0).isSurrogate())
         return std::nullopt;
     return face.at(0);

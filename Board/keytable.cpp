@@ -2,6 +2,8 @@
 
 #include "platform/core/codepage.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using enum KeyKind;
@@ -80,15 +82,15 @@ const std::array<KeySpec, KeyCount>& keyTable()
 
 QString keyCaption(uchar code, const CodePage& page)
 {
-    const QString glyph = code == '&' ? QStringLiteral("&&") : QString(page.toChar(code));
-    return QStringLiteral("  ") + glyph + QStringLiteral("  ");
+    const QString glyph = code == '&' ? u"&&"_s : QString(page.toChar(code));
+    return u"  "_s + glyph + u"  "_s;
 }
 
 QString decorativeKeyName(const KeySpec& key)
 {
     if (key.kind != KeyKind::Decorative)
         return {};
-    return QString::fromLatin1(key.name) + QStringLiteral(" (not used)");
+    return QString::fromLatin1(key.name) + u" (not used)"_s;
 }
 
 uchar designedCode(const KeySpec& key)

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A cell whose character Qt's text drawing would show wrongly (see
@@ -108,7 +110,7 @@ public:
     QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
     QStringList keyBindingsForAction(const QString& name) const override
     {
-        return name == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList();
+        return name == pressAction() ? QStringList{u"Space"_s} : QStringList();
     }
     void doAction(const QString& name) override
     {

@@ -7,6 +7,8 @@
 #include "platform/forms/pictures.h"
 #include "ui_extendform.h"
 
+using namespace Qt::StringLiterals;
+
 TExtendForm::TExtendForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -14,7 +16,7 @@ TExtendForm::TExtendForm(QWidget* parent)
 {
     ui->setupUi(this);
     // The layout's picture drawn for the screen's scale rather than stretched.
-    ui->BitBtn1->setIcon(Pictures::icon(QStringLiteral(":/ok.xpm")));
+    ui->BitBtn1->setIcon(Pictures::icon(u":/ok.xpm"_s));
     applyDesignFonts(this);
     connect(ui->ExtendedListBox, &CodeList::mouseMoved, this,
             &TExtendForm::ExtendedListBoxMouseMove);
@@ -44,7 +46,7 @@ TExtendForm::~TExtendForm()
 void TExtendForm::FormCreate()
 {
     ui->ExtendedListBox->showCodes(ui->ExtendedListBox->font().family());
-    ui->ExtendedListBox->setAccessibleName(QStringLiteral("Character codes"));
+    ui->ExtendedListBox->setAccessibleName(u"Character codes"_s);
     ui->AsciiValPanelNum->setAccessibleDescription(ui->AsciiValPanel->text());
 }
 
@@ -62,8 +64,8 @@ void TExtendForm::FormActivate()
     previewFont.setFamilies({name});
     previewFont.setStyleStrategy(QFont::NoFontMerging);
     ui->ExtendedPanel->setFont(previewFont);
-    ui->ExtendedPanel->setText(QStringLiteral("A"));
-    ui->AsciiValPanelNum->setText(QStringLiteral("65"));
+    ui->ExtendedPanel->setText(u"A"_s);
+    ui->AsciiValPanelNum->setText(u"65"_s);
     describePreview(65);
 }
 

@@ -20,8 +20,8 @@ namespace {
 // of the user's own on PATH still comes first.
 void findCompanionAfterPath()
 {
-    const QString companion = QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                              QStringLiteral("/../libexec/orvalis"));
+    const QString companion =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../libexec/orvalis"_s);
     QByteArray path = qgetenv("PATH");
     if (!path.isEmpty())
         path += ':';
@@ -58,8 +58,8 @@ int main(int argc, char* argv[])
 {
     // Read before the application object, which needs a display: --help and
     // --version answer without one. Qt's own options stay in argv for it.
-    CommandLine commandLine(QStringLiteral("orvalis"), QStringLiteral(ORVALIS_VERSION),
-                            QStringLiteral("An on-screen keyboard for 8-bit display fonts."),
+    CommandLine commandLine(u"orvalis"_s, QStringLiteral(ORVALIS_VERSION),
+                            u"An on-screen keyboard for 8-bit display fonts."_s,
                             CommandLine::QtOptions::Gui);
     const ConvertOptions convert;
     commandLine.addOption(convert.convert);
@@ -80,9 +80,9 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("orvalis"));
+    QApplication::setApplicationName(u"orvalis"_s);
     QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("orvalis"));
+    QApplication::setDesktopFileName(u"orvalis"_s);
     findCompanionAfterPath();
     auto program = startProgram();
     showProgram(*program);

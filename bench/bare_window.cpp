@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QLabel>
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Orvalis 2.0"));
+    QLabel label(u"Orvalis 2.0"_s);
     label.show();
     return app.exec();
 }

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QElapsedTimer g_clock;
@@ -57,8 +59,7 @@ void waitForPaint(PaintWatch& watch)
 int startup()
 {
     auto program = startProgram();
-    PaintWatch watch(
-        program->main->findChild<PhraseBox*>(QStringLiteral("OutputMemo1"))->viewport());
+    PaintWatch watch(program->main->findChild<PhraseBox*>(u"OutputMemo1"_s)->viewport());
     showProgram(*program);
     waitForPaint(watch);
     std::printf("%.2f\n", double(g_clock.nsecsElapsed()) / 1e6);
@@ -138,7 +139,7 @@ int steps(Steps& steps)
     loadSettings(*program);
     steps.mark("settings");
     FirstShowWatch watch(program->main.get(),
-                         program->main->findChild<PhraseBox*>(QStringLiteral("OutputMemo1")));
+                         program->main->findChild<PhraseBox*>(u"OutputMemo1"_s));
     showProgram(*program);
     steps.mark("show");
     while (!watch.focused)
@@ -159,7 +160,7 @@ int clicks(int count)
     showProgram(*program);
     if (!QTest::qWaitForWindowExposed(program->main.get()))
         return 1;
-    auto* memo = program->main->findChild<PhraseBox*>(QStringLiteral("OutputMemo1"));
+    auto* memo = program->main->findChild<PhraseBox*>(u"OutputMemo1"_s);
     KeyButton* key = program->main->key(16);
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {

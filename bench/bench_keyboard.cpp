@@ -191,7 +191,7 @@ int extreme(const QString& font, qint16 size, int count)
         return 1;
     TOrvalis& main = *program->main;
     const QByteArray what =
-        QStringLiteral("keyboard update %1/%2 pt %3").arg(size).arg(size - 1).arg(font).toUtf8();
+        u"keyboard update %1/%2 pt %3"_s.arg(size).arg(size - 1).arg(font).toUtf8();
     // The spin arrows stop at 127, so the two sizes come in the way start-up
     // brings them: through the settings.
     return timeUpdates(

@@ -1,9 +1,11 @@
 #include "word/commandrunner.h"
 
+using namespace Qt::StringLiterals;
+
 CommandRunner::CommandRunner(Factory factory, QObject* parent)
     : QObject(parent), m_factory(std::move(factory)), m_context(new QObject)
 {
-    m_thread.setObjectName(QStringLiteral("word processor"));
+    m_thread.setObjectName(u"word processor"_s);
     m_context->moveToThread(&m_thread);
     // On the runner's thread, where the word processor was made.
     connect(

@@ -2,6 +2,8 @@
 
 #include "platform/core/failure.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Numbers {
 
 namespace {
@@ -103,7 +105,7 @@ qint32 strToInt(const QString& text)
 {
     if (const std::optional<qint32> value = parseInteger(text, HexPrefix::DollarOnly))
         return *value;
-    throw Failure(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    throw Failure(u"'%1' is not a valid integer value"_s.arg(text));
 }
 
 } // namespace Numbers

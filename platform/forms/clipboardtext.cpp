@@ -4,13 +4,15 @@
 
 #include <QMimeData>
 
+using namespace Qt::StringLiterals;
+
 namespace ClipboardText {
 
 namespace {
 
-const QString Utf8 = QStringLiteral("text/plain;charset=utf-8");
-const QString Plain = QStringLiteral("text/plain");
-const QString Windows1252 = QStringLiteral("text/plain;charset=windows-1252");
+const QString Utf8 = u"text/plain;charset=utf-8"_s;
+const QString Plain = u"text/plain"_s;
+const QString Windows1252 = u"text/plain;charset=windows-1252"_s;
 
 } // namespace
 

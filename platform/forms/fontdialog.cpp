@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace FontDialog {
 
 namespace {
@@ -105,7 +107,7 @@ bool execute(DialogFont& font, QWidget* parent)
         return handler()(font);
 
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Font"));
+    dialog.setWindowTitle(u"Font"_s);
     // Qt's chooser without its own buttons, inside ours, so that the colour
     // can be chosen beside the effects.
     auto* chooser = new EmbeddedChooser(startFont(font), &dialog);
@@ -117,7 +119,7 @@ bool execute(DialogFont& font, QWidget* parent)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
 
-    auto* colorLabel = new QLabel(QStringLiteral("&Color:"), &dialog);
+    auto* colorLabel = new QLabel(u"&Color:"_s, &dialog);
     colorLabel->setBuddy(colors);
     auto* colorRow = new QHBoxLayout;
     colorRow->addWidget(colorLabel);

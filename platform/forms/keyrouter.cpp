@@ -8,6 +8,8 @@
 #include <QScopedValueRollback>
 #include <QShortcut>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr Qt::KeyboardModifiers ShortcutModifiers =
@@ -44,11 +46,11 @@ QString textOf(quint16 key, Qt::KeyboardModifiers shift)
         return QString(QChar(u'0' + (key - VirtualKey::Key0)));
     switch (key) {
     case VirtualKey::Space:
-        return QStringLiteral(" ");
+        return u" "_s;
     case VirtualKey::Tab:
-        return QStringLiteral("\t");
+        return u"\t"_s;
     case VirtualKey::Return:
-        return QStringLiteral("\r");
+        return u"\r"_s;
     default:
         return {};
     }

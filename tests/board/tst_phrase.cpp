@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class TestPhrase : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -45,7 +47,7 @@ void TestPhrase::init()
 {
     m_box = std::make_unique<PhraseBox>();
     m_box->resize(607, 117);
-    QFont font(QStringLiteral("Orvalis Test"));
+    QFont font(u"Orvalis Test"_s);
     font.setPixelSize(20);
     m_box->setPhraseFont(font);
     m_box->show();
@@ -196,13 +198,13 @@ void TestPhrase::fontChangeKeepsBytes()
             all.append(char(code));
     }
     setUpBox(all, 5, 3);
-    QFont symbol(QStringLiteral("Standard Symbols PS"));
+    QFont symbol(u"Standard Symbols PS"_s);
     symbol.setPixelSize(20);
     m_box->setPhraseFont(symbol);
     QVERIFY(m_box->codePage().isSymbol());
     QCOMPARE(m_box->text(), all);
     QCOMPARE(m_box->selText(), all.mid(5, 3));
-    QFont plain(QStringLiteral("Orvalis Test"));
+    QFont plain(u"Orvalis Test"_s);
     plain.setPixelSize(20);
     m_box->setPhraseFont(plain);
     QCOMPARE(m_box->text(), all);
@@ -211,8 +213,8 @@ void TestPhrase::fontChangeKeepsBytes()
 void TestPhrase::typedTextBecomesBytes_data()
 {
     QTest::addColumn<QString>("font");
-    QTest::newRow("ordinary font") << QStringLiteral("Orvalis Test");
-    QTest::newRow("symbol font") << QStringLiteral("Standard Symbols PS");
+    QTest::newRow("ordinary font") << u"Orvalis Test"_s;
+    QTest::newRow("symbol font") << u"Standard Symbols PS"_s;
 }
 
 // The physical keyboard types Windows-1252 characters: each becomes its byte
@@ -225,7 +227,7 @@ void TestPhrase::typedTextBecomesBytes()
     f.setPixelSize(20);
     m_box->setPhraseFont(f);
     m_box->setFocus();
-    for (QChar c : QStringLiteral("a\u20AC\u00E9\u03B1z")) // keyClicks knows ASCII only
+    for (QChar c : u"a\u20AC\u00E9\u03B1z"_s) // keyClicks knows ASCII only
         QTest::sendKeyEvent(QTest::Click, m_box.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     QCOMPARE(m_box->text(), QByteArray("a\x80\xE9z"));
     QTest::keyClick(m_box.get(), Qt::Key_Return);
@@ -238,7 +240,7 @@ void TestPhrase::typedTextBecomesBytes()
 // phrase reaches other programs as the codes its glyphs sit on.
 void TestPhrase::clipboardTextIsWindows1252()
 {
-    QFont symbol(QStringLiteral("Orvalis Test Symbol"));
+    QFont symbol(u"Orvalis Test Symbol"_s);
     symbol.setPixelSize(20);
     QVERIFY(QFontDatabase::addApplicationFont(
                 QStringLiteral(ORVALIS_FIXTURES "/OrvalisTestSymbol.ttf")) >= 0);
@@ -247,9 +249,9 @@ void TestPhrase::clipboardTextIsWindows1252()
     setUpBox("ab\x80\n\xFF", 0, 0);
     m_box->selectAll();
     m_box->copy();
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ab\u20AC\n\u00FF"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"ab\u20AC\n\u00FF"_s);
     m_box->clear();
-    QGuiApplication::clipboard()->setText(QStringLiteral("x\r\ny\u00E9\u03B1"));
+    QGuiApplication::clipboard()->setText(u"x\r\ny\u00E9\u03B1"_s);
     m_box->paste();
     QCOMPARE(m_box->text(), QByteArray("x\ny\xE9"));
 }
@@ -257,8 +259,8 @@ void TestPhrase::clipboardTextIsWindows1252()
 void TestPhrase::softHyphenCodeIsDrawnAndMeasured_data()
 {
     QTest::addColumn<QString>("font");
-    QTest::newRow("fixture font, a 10 px box") << QStringLiteral("Orvalis Test");
-    QTest::newRow("Standard Symbols PS, an arrow") << QStringLiteral("Standard Symbols PS");
+    QTest::newRow("fixture font, a 10 px box") << u"Orvalis Test"_s;
+    QTest::newRow("Standard Symbols PS, an arrow") << u"Standard Symbols PS"_s;
 }
 
 // Qt would lay out U+00AD as an invisible soft hyphen; code 0xAD must show the
@@ -286,13 +288,12 @@ void TestPhrase::softHyphenCodeIsDrawnAndMeasured()
     m_box->setSelLength(2);
     QCOMPARE(m_box->selText(), QByteArray("\xADy"));
     m_box->copy();
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\u00ADy"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"\u00ADy"_s);
     m_box->setSelStart(0);
     m_box->paste();
     QCOMPARE(m_box->text(), QByteArray("\xADyx\xADy"));
     // The glyph is re-measured in the new font and keeps its byte.
-    QFont other(font == u"Orvalis Test" ? QStringLiteral("Standard Symbols PS")
-                                        : QStringLiteral("Orvalis Test"));
+    QFont other(font == u"Orvalis Test" ? u"Standard Symbols PS"_s : u"Orvalis Test"_s);
     other.setPixelSize(20);
     m_box->setPhraseFont(other);
     QCOMPARE(m_box->text(), QByteArray("\xADyx\xADy"));

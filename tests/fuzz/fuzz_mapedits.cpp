@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool isEntryText(const QString& text)
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QStringList points;
             for (int i = 0; i <= (kind & 7) && in.has(3); ++i) {
                 const uint value = (uint(in.byte()) << 16) | (uint(in.byte()) << 8) | in.byte();
-                points.append(QStringLiteral("U+") + QString::number(value, 16));
+                points.append(u"U+"_s + QString::number(value, 16));
             }
             typed = points.join(u' ');
         }
@@ -112,14 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The name stays in its comments: the only lines that are not comments
     // are the EncodingName, the pass and one rule per entry.
     static const QRegularExpression ruleLine(
-        QStringLiteral("^0x[0-9A-F]{2} <> U\\+[0-9A-F]{4,6}( U\\+[0-9A-F]{4,6})* ; .*$"));
-    static const QRegularExpression nameLine(QStringLiteral("^EncodingName \"[A-Za-z0-9-]+\"$"));
+        u"^0x[0-9A-F]{2} <> U\\+[0-9A-F]{4,6}( U\\+[0-9A-F]{4,6})* ; .*$"_s);
+    static const QRegularExpression nameLine(u"^EncodingName \"[A-Za-z0-9-]+\"$"_s);
     qsizetype rules = 0;
     for (const QString& line : QString::fromUtf8(source).split(u'\n')) {
-        if (line.isEmpty() || line.startsWith(u';') || line == QStringLiteral("pass(Byte_Unicode)"))
+        if (line.isEmpty() || line.startsWith(u';') || line == u"pass(Byte_Unicode)"_s)
             continue;
         check(!line.endsWith(u'\\'), "no line is joined to the next");
-        if (line.startsWith(QStringLiteral("EncodingName"))) {
+        if (line.startsWith(u"EncodingName"_s)) {
             check(nameLine.match(line).hasMatch(), "the EncodingName is plain");
             continue;
         }
@@ -131,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QString error;
     const std::optional<QByteArray> table = UserMap::compile(source, &error);
     check(table.has_value(), "TECkit compiles what the editor writes");
-    const UserMap map = UserMap::fromCompiled(*table, QStringLiteral("fuzz.edits.map"));
+    const UserMap map = UserMap::fromCompiled(*table, u"fuzz.edits.map"_s);
     check(map.isUsable(), "the compiled entries are a map");
     const auto readings = MapProbe::readAll(map);
     for (int code = 0; code < 256; ++code) {

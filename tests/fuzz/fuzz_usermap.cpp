@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cstdint>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 bool isScalarText(const QString& text)
@@ -55,16 +57,15 @@ bool sameReadings(const std::array<std::optional<MapProbe::Reading>, 256>& a,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray source(reinterpret_cast<const char*>(data), qsizetype(size));
-    const MapReader::Result child =
-        MapReader::readInChild(source, true, QStringLiteral("fuzz.map"));
-    if (child.error.startsWith(QStringLiteral("TECkit crashed")) ||
-        child.error.startsWith(QStringLiteral("TECkit did not finish"))) {
+    const MapReader::Result child = MapReader::readInChild(source, true, u"fuzz.map"_s);
+    if (child.error.startsWith(u"TECkit crashed"_s) ||
+        child.error.startsWith(u"TECkit did not finish"_s)) {
         check(std::none_of(child.readings.begin(), child.readings.end(),
                            [](const auto& reading) { return reading.has_value(); }),
               "a crashed map decides nothing");
         return 0;
     }
-    const UserMap map = UserMap::fromSource(source, QStringLiteral("fuzz.map"));
+    const UserMap map = UserMap::fromSource(source, u"fuzz.map"_s);
     check(map.isUsable() == map.error().isEmpty(), "a map works or says why not");
     check(child.error == map.error(), "the child reports the map's own error");
 
