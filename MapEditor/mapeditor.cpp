@@ -1,7 +1,9 @@
 #include "MapEditor/mapeditor.h"
 
 #include "MapEditor/mapmodel.h"
+#include "meaning/codetext.h"
 #include "meaning/fontmaps.h"
+#include "platform/forms/dialogfont.h"
 #include "platform/forms/fontpages.h"
 #include "platform/forms/glyphpainter.h"
 #include "ui_mapeditor.h"
@@ -133,8 +135,9 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     // The export font alone, at its own size within what a row can show.
     m_glyphFont = font;
     m_glyphFont.setStyleStrategy(QFont::NoFontMerging);
-    const int pixels =
-        font.pixelSize() > 0 ? font.pixelSize() : qRound(qMax(font.pointSizeF(), 1.0) * 96 / 72);
+    const int pixels = font.pixelSize() > 0
+                           ? font.pixelSize()
+                           : DialogFont::pixelHeight(qMax(1, qRound(font.pointSizeF())));
     m_glyphFont.setPixelSize(qBound(14, pixels, 40));
 
     m_model->setPage(FontPages::forFamily(m_family));
@@ -260,7 +263,7 @@ void TMapEditor::commitMeaning(uchar code, const QString& typed)
     const std::optional<QString> meaning = MapEdits::parseMeaning(typed, &why);
     if (!meaning) {
         ui->StatusLabel->setText(u"Code %1 (%2): \"%3\" is not kept: %4."_s.arg(code).arg(
-            MapModel::hexCode(code), typed, why));
+            CodeText::hex(code), typed, why));
         QApplication::beep();
         return;
     }
@@ -268,8 +271,8 @@ void TMapEditor::commitMeaning(uchar code, const QString& typed)
         return;
     const QString what =
         meaning->isEmpty()
-            ? u"Your entry for code %1 (%2) is cleared."_s.arg(code).arg(MapModel::hexCode(code))
-            : u"Code %1 (%2) now means %3 (%4)."_s.arg(code).arg(MapModel::hexCode(code),
+            ? u"Your entry for code %1 (%2) is cleared."_s.arg(code).arg(CodeText::hex(code))
+            : u"Code %1 (%2) now means %3 (%4)."_s.arg(code).arg(CodeText::hex(code),
                                                                  MapModel::shownMeaning(*meaning),
                                                                  MapEdits::codePoints(*meaning));
     keep(code, *meaning, what);

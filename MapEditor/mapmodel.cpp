@@ -1,6 +1,7 @@
 #include "MapEditor/mapmodel.h"
 
 #include "meaning/accents.h"
+#include "meaning/codetext.h"
 #include "meaning/fontmap.h"
 #include "meaning/mapedits.h"
 #include "meaning/meaningtext.h"
@@ -91,7 +92,7 @@ QVariant MapModel::display(uchar code, int column) const
 {
     switch (column) {
     case CodeColumn:
-        return u"%1  %2"_s.arg(code, 3).arg(hexCode(code));
+        return u"%1  %2"_s.arg(code, 3).arg(CodeText::hex(code));
     case GlyphColumn:
         return code == 0 ? QString() : QString(m_page.toChar(code));
     default:
@@ -167,11 +168,6 @@ Qt::ItemFlags MapModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return index.column() == MeaningColumn ? flags | Qt::ItemIsEditable : flags;
-}
-
-QString MapModel::hexCode(uchar code)
-{
-    return u"0x"_s + QString::number(code, 16).toUpper().rightJustified(2, u'0');
 }
 
 QString MapModel::shownMeaning(const QString& text)

@@ -46,8 +46,6 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // "0x0A": the code as the table and the editor's messages give it.
-    static QString hexCode(uchar code);
     // A meaning as the table and the editor's messages show it: a mark on a
     // dotted circle, nothing as "(no text)".
     static QString shownMeaning(const QString& text);
