@@ -1,40 +1,25 @@
 #include "Board/orvalis.h"
 
-#include "About/aboutbox.h"
-#include "Board/exportsequence.h"
-#include "Board/keybutton.h"
+#include "Board/auxiliarywindows.h"
+#include "Board/designedlook.h"
+#include "Board/fontbar.h"
+#include "Board/keyboard.h"
 #include "Board/mapediting.h"
 #include "Board/meaningspresenter.h"
 #include "Board/unicodeout.h"
-#include "Ext/extendform.h"
+#include "Board/wordlink.h"
 #include "meaning/fontmaps.h"
-#include "platform/conversation/ddeclientconv.h"
-#include "platform/conversation/ddenames.h"
-#include "platform/core/numbers.h"
 #include "platform/core/settings.h"
-#include "platform/forms/activation.h"
 #include "platform/forms/controls.h"
-#include "platform/forms/designfonts.h"
 #include "platform/forms/errorbox.h"
-#include "platform/forms/fontdialog.h"
-#include "platform/forms/fontpages.h"
 #include "platform/forms/keyrouter.h"
-#include "platform/forms/messagedlg.h"
-#include "platform/forms/mouserouter.h"
-#include "platform/forms/pictures.h"
-#include "platform/forms/screenfonts.h"
-#include "platform/forms/virtualkey.h"
-#include "platform/help/helpengine.h"
 #include "ui_orvalis.h"
 
-#include <QButtonGroup>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStyledItemDelegate>
 
 #include <utility>
 
@@ -42,50 +27,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int MaxListedSize = 127;
 // The spin arrows keep the key face size within these; a size from the
 // settings file may lie outside and is used as it is.
 constexpr qint16 MinScreenFontSize = 1;
 constexpr qint16 MaxScreenFontSize = 127;
-const QColor Maroon(128, 0, 0);
-
-QFont keyFaceFont(const char* family, int pixels)
-{
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    return font;
-}
-
-// The decorative keys are always disabled: their black pictures are drawn in
-// the greyed text colour so that they look as inactive as their captions.
-QIcon greyedPicture(const QString& path, const QColor& grey)
-{
-    return Pictures::tinted(path, grey);
-}
-
-// The tool bar's pictures, those the layout names, drawn for the screen's
-// scale rather than stretched.
-void drawToolBarPictures(Ui::Orvalis& ui)
-{
-    const std::pair<QToolButton*, const char*> pictures[] = {
-        {ui.SpeedButton2, "export"},   {ui.SpeedButton3, "clear"}, {ui.SpeedButton1, "link"},
-        {ui.SpeedButton4, "extended"}, {ui.SpeedButton8, "help"},  {ui.SpeedButton7, "exit"}};
-    for (const auto& [button, name] : pictures)
-        button->setIcon(
-            Pictures::icon(QStringLiteral(":/toolbar/%1.xpm").arg(QLatin1StringView(name))));
-}
-
-// The font bar's lists show rows of a fixed height, whatever the font.
-class FixedRowDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    static constexpr int RowHeight = 15;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), RowHeight};
-    }
-};
 
 } // namespace
 
@@ -94,20 +39,23 @@ TOrvalis::TOrvalis(QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       ui(new Ui::Orvalis), m_unicodeExportAtStart(std::make_unique<UnicodeExportSettings>()),
-      DdeClientConv1(new DdeClientConv(DdeNames::Service, this)), m_keyRouter(new KeyRouter(this)),
-      m_mouseRouter(new MouseRouter(this)), m_help(new HelpEngine(this)),
+      m_wordLink(std::make_unique<WordLink>(this)), m_keyRouter(new KeyRouter(this)),
+      m_auxiliary(std::make_unique<AuxiliaryWindows>(this)),
       m_fontMaps(new FontMaps(FontMaps::defaultMapsFolder(), this))
 {
     ui->setupUi(this);
-    drawToolBarPictures(*ui);
     // Alt+letter must reach the bar's own items, which a global menu bar
     // would take away.
     menuBar()->setNativeMenuBar(false);
-    applyDesignFonts(this);
+    applyDesignedLook(*ui, this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    createKeys();
+    m_fontBar =
+        std::make_unique<FontBar>(ui->ExportFontComboBox, ui->ExportSizeComboBox,
+                                  ui->WPFontComboBox, ui->WPSizeComboBox, ui->OutputMemo1, this);
+    m_keyboard = new Keyboard(this, ui->Panel2, ui->OutputMemo1->codePage(),
+                              [this](bool upper) { upper ? switchToUpper() : switchToLower(); });
     m_meanings = new MeaningsPresenter(
-        *m_fontMaps, [this] { return m_exportFont.name(); }, m_keys, ui->OutputMemo1,
+        *m_fontMaps, [this] { return exportFont().name(); }, m_keyboard->keys(), ui->OutputMemo1,
         ui->RightToLeftCheckBox, this);
     nameControls();
     // After connectControls: the combo boxes' line edits it puts in join the
@@ -116,10 +64,7 @@ TOrvalis::TOrvalis(QWidget* parent)
     setUpTabOrder();
     connectMenu();
     routeKeys();
-    ActivationRecord::instance().setHandler(this, [this] {
-        FormActivate();
-        makeAuxiliaryWindowsAfterPaint();
-    });
+    m_auxiliary->runOnActivation([this] { FormActivate(); });
     FormCreate();
 }
 
@@ -128,53 +73,19 @@ TOrvalis::~TOrvalis()
     delete ui;
 }
 
-void TOrvalis::createKeys()
+const DialogFont& TOrvalis::exportFont() const
 {
-    const CodePage page = ui->OutputMemo1->codePage();
-    // The keys take their black captions from the keyboard panel rather than
-    // each from a palette of its own: the style keeps a drawn button face for
-    // each size and palette, and with one palette the first paint draws each
-    // size of key once instead of all 58 faces.
-    ui->Panel2->setPalette(withTextColor(ui->Panel2->palette(), Qt::black));
-    for (const KeySpec& spec : keyTable()) {
-        auto* key = new KeyButton(ui->Panel2);
-        key->setObjectName(QStringLiteral("BitBtn%1").arg(spec.number));
-        // The table places keys in the client area; the keyboard panel starts
-        // at the tool bar's bottom edge.
-        key->setGeometry(spec.geometry.translated(-ui->Panel2->x(), -ui->Panel2->y()));
-        switch (spec.kind) {
-        case KeyKind::Character:
-            key->setFont(keyFaceFont("Arial", 13));
-            key->setText(keyCaption(designedCode(spec), page));
-            connect(key, &QPushButton::clicked, this, [this, &spec] { characterKeyClick(spec); });
-            break;
-        case KeyKind::SpaceBar:
-            key->setFont(keyFaceFont("Arial", 15));
-            key->setText(QString::fromLatin1(spec.caption));
-            connect(key, &QPushButton::clicked, this, &TOrvalis::BitBtn56Click);
-            break;
-        case KeyKind::Decorative:
-            key->setEnabled(false);
-            key->setFont(keyFaceFont("System", 12));
-            if (spec.picture) {
-                key->setIcon(
-                    greyedPicture(QString::fromLatin1(spec.picture),
-                                  key->palette().color(QPalette::Disabled, QPalette::ButtonText)));
-                key->setIconSize(QSize(32, 32));
-            } else {
-                key->setText(QString::fromLatin1(spec.caption));
-            }
-            break;
-        }
-        if (spec.pressHook)
-            connect(key, &KeyButton::mousePressed, this,
-                    [this, key](Qt::MouseButton button) { RightMouseButtonDown(key, button); });
-        if (spec.releaseHook)
-            connect(key, &KeyButton::mouseReleased, this,
-                    [this, key](Qt::MouseButton button) { RightMouseButtonUp(key, button); });
-        connect(key, &KeyButton::keyboardHoldEnded, this, &TOrvalis::shiftReleaseDue);
-        m_keys[spec.number - 1] = key;
-    }
+    return m_fontBar->exportFont();
+}
+
+const DialogFont& TOrvalis::wpFont() const
+{
+    return m_fontBar->wpFont();
+}
+
+KeyButton* TOrvalis::key(int number) const
+{
+    return m_keyboard->key(number);
 }
 
 // What a screen reader says of the controls that show no text of their own:
@@ -187,34 +98,30 @@ void TOrvalis::nameControls()
              ui->SpeedButton2, ui->SpeedButton3, ui->SpeedButton1, ui->SpeedButton4,
              ui->SpeedButton8, ui->SpeedButton7, ui->SelectSizeEditBox, ui->SelectSizeSpinButton})
         control->setAccessibleName(control->toolTip());
-    for (const KeySpec& spec : keyTable()) {
-        if (spec.kind == KeyKind::Decorative)
-            m_keys[spec.number - 1]->setAccessibleName(decorativeKeyName(spec));
-    }
-    ui->OutputMemo1->setAccessibleName(QStringLiteral("Phrase"));
+    m_keyboard->nameDecorativeKeys();
+    ui->OutputMemo1->setAccessibleName(u"Phrase"_s);
     ui->SelectSizeSpinButton->setRange(MinScreenFontSize, MaxScreenFontSize);
 }
 
 void TOrvalis::setUpTabOrder()
 {
-    QWidget* previous = nullptr;
-    auto chain = [&previous](QWidget* next) {
-        if (previous)
-            QWidget::setTabOrder(previous, next);
-        previous = next;
-    };
-    for (KeyButton* key : m_keys)
-        chain(key);
-    for (QWidget* w : std::initializer_list<QWidget*>{
+    QWidget* previous = m_keyboard->chainTabOrder();
+    for (QWidget* next : std::initializer_list<QWidget*>{
              ui->OutputMemo1, ui->Upper, ui->Lower, ui->RightToLeftCheckBox, ui->SelectSizeEditBox,
              ui->SelectSizeSpinButton, ui->ExportFontComboBox, ui->ExportSizeComboBox,
-             ui->WPFontComboBox, ui->WPSizeComboBox})
-        chain(w);
+             ui->WPFontComboBox, ui->WPSizeComboBox}) {
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 void TOrvalis::connectControls()
 {
     connect(m_fontMaps, &FontMaps::mapFailed, this, &TOrvalis::reportMapFailure);
+    connect(m_keyboard, &Keyboard::characterKeyClicked, this, &TOrvalis::characterKeyClick);
+    connect(m_keyboard, &Keyboard::spaceBarClicked, this, &TOrvalis::BitBtn56Click);
+    connect(m_keyboard, &Keyboard::mousePressed, this, &TOrvalis::RightMouseButtonDown);
+    connect(m_keyboard, &Keyboard::mouseReleased, this, &TOrvalis::RightMouseButtonUp);
     Controls::onClick(ui->Upper, [this] { UpperClick(); });
     Controls::onClick(ui->Lower, [this] { LowerClick(); });
     Controls::checkedIsTabStop(ui->Upper);
@@ -224,11 +131,7 @@ void TOrvalis::connectControls()
     Controls::onUserChange(ui->ExportSizeComboBox, [this] { ExportSizeComboBoxChange(); });
     Controls::onUserChange(ui->WPFontComboBox, [this] { WPFontComboBoxChange(); });
     Controls::onUserChange(ui->WPSizeComboBox, [this] { WPSizeComboBoxChange(); });
-    for (QComboBox* box :
-         {ui->ExportFontComboBox, ui->ExportSizeComboBox, ui->WPFontComboBox, ui->WPSizeComboBox}) {
-        box->setCompleter(nullptr); // a typed name is taken as it is typed
-        box->setItemDelegate(new FixedRowDelegate(box));
-    }
+    m_fontBar->setUpBoxes();
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TOrvalis::SpeedButton1Click);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &TOrvalis::SpeedButton2Click);
     connect(ui->SpeedButton3, &QToolButton::clicked, this, &TOrvalis::SpeedButton3Click);
@@ -291,72 +194,28 @@ void TOrvalis::routeKeys()
 
 void TOrvalis::setAuxiliaryWindows(TAboutBox* about, TExtendForm* extend)
 {
-    m_aboutBox = about;
-    m_extendForm = extend;
-    if (!m_extendForm)
-        return;
-    m_extendForm->setExportFontName([this] { return m_exportFont.name(); });
-    m_extendForm->setFontMaps(m_fontMaps);
-    m_extendForm->setAddToPhrase(
-        [this](uchar code) { AddToPhrase(ui->Upper, ui->RightToLeftCheckBox, code, code); });
+    m_auxiliary->setWindows(
+        about, extend,
+        {[this] { return exportFont().name(); }, m_fontMaps,
+         [this](uchar code) { AddToPhrase(ui->Upper, ui->RightToLeftCheckBox, code, code); }});
 }
 
 void TOrvalis::setAuxiliaryWindowMaker(std::function<void()> make)
 {
-    m_makeAuxiliaryWindows = std::move(make);
-}
-
-// Runs right after the first FormActivate. On X the activation follows the
-// first paint, so the window's first picture is already on the screen; the
-// keys' new faces that FormActivate has asked for are drawn at once rather
-// than after the auxiliary windows, and then those are made, before any
-// event of the user is handled. Where a window system activates the window
-// before drawing it, they are made before the first paint, as they would
-// have been at creation.
-void TOrvalis::makeAuxiliaryWindowsAfterPaint()
-{
-    if (!m_makeAuxiliaryWindows)
-        return;
-    QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
-    needAuxiliaryWindows();
-}
-
-void TOrvalis::needAuxiliaryWindows()
-{
-    if (const std::function<void()> make = std::exchange(m_makeAuxiliaryWindows, {}))
-        make();
+    m_auxiliary->setMaker(std::move(make));
 }
 
 void TOrvalis::applySettings(const StoredSettings& settings)
 {
-    m_wpFont.setName(settings.wpFontName);
-    m_wpFont.setSize(settings.wpFontSize);
-    m_exportFont.setName(settings.exportFontName);
-    m_exportFont.setSize(settings.exportFontSize);
+    m_fontBar->takeSaved(settings);
     m_screenFontSize = settings.screenFontSize;
-    fillFontBar();
+    m_fontBar->fill();
     ui->RightToLeftCheckBox->setChecked(settings.rightToLeft);
     ui->Lower->setChecked(true);
     *m_unicodeExportAtStart = settings.unicodeExport;
     m_exportAsUnicode = settings.unicodeExport.exportAsUnicode;
     ui->ExportAsUnicode1->setChecked(m_exportAsUnicode);
     m_unicodeFontName = settings.unicodeExport.fontName;
-}
-
-void TOrvalis::fillFontBar()
-{
-    ui->ExportFontComboBox->setEditText(m_exportFont.name());
-    ui->ExportSizeComboBox->setEditText(QString::number(m_exportFont.size()));
-    setMemoPointSize(m_exportFont.size());
-    ui->WPFontComboBox->setEditText(m_wpFont.name());
-    ui->WPSizeComboBox->setEditText(QString::number(m_wpFont.size()));
-}
-
-void TOrvalis::setMemoPointSize(int points)
-{
-    QFont memoFont = ui->OutputMemo1->font();
-    memoFont.setPixelSize(DialogFont::pixelHeight(points));
-    ui->OutputMemo1->setPhraseFont(memoFont);
 }
 
 void TOrvalis::showCentred()
@@ -373,24 +232,13 @@ void TOrvalis::showCentred()
 
 void TOrvalis::FormCreate()
 {
-    const QCursor hand =
-        Pictures::cursor(QStringLiteral(":/MYCURSOR.xpm"), {0, 0}, devicePixelRatio());
-    for (KeyButton* key : m_keys)
-        key->setCursor(hand);
-    const QStringList fonts = screenFonts();
-    QStringList sizes;
-    for (int size = 1; size <= MaxListedSize; ++size)
-        sizes.append(QString::number(size));
-    ui->ExportFontComboBox->addItems(fonts);
-    ui->ExportSizeComboBox->addItems(sizes);
-    ui->WPFontComboBox->addItems(fonts);
-    ui->WPSizeComboBox->addItems(sizes);
+    m_keyboard->showHandCursor(devicePixelRatio());
+    m_fontBar->fillLists();
 }
 
 void TOrvalis::FormActivate()
 {
-    DdeClientConv1->setServiceApplication(QStringLiteral("word"));
-    DdeClientConv1->openLink();
+    m_wordLink->open();
     showScreenFontSize();
     UpdateKeyboard();
     Controls::setActiveControl(this, ui->OutputMemo1);
@@ -404,48 +252,23 @@ void TOrvalis::showScreenFontSize()
 
 void TOrvalis::UpdateKeyboard()
 {
-    // The export font alone draws the phrase and the faces: a glyph that it
-    // lacks is not taken from another font.
-    QFont memoFont = ui->OutputMemo1->font();
-    memoFont.setFamily(m_exportFont.name());
-    memoFont.setStyleStrategy(QFont::NoFontMerging);
-    ui->OutputMemo1->setPhraseFont(memoFont);
-    m_exportFont.setSize(m_screenFontSize);
-    ui->OutputMemo1->setPalette(withTextColor(ui->OutputMemo1->palette(), Maroon));
-
-    QFont face = m_exportFont.toQFont(DialogFont::pixelHeight(m_exportFont.size()));
-    face.setStyleStrategy(QFont::NoFontMerging);
-    for (const KeySpec& spec : keyTable()) {
-        if (spec.kind != KeyKind::Character)
-            continue;
-        KeyButton* key = m_keys[spec.number - 1];
-        key->setFont(face);
-        key->setPalette(withTextColor(key->palette(), m_exportFont.color));
-    }
+    m_fontBar->showPhraseInExportFont(m_screenFontSize);
+    m_keyboard->showFaces(exportFont());
     relabel(ui->Upper->isChecked());
 }
 
 void TOrvalis::relabel(bool upper)
 {
-    // The faces are drawn through the code page of the export font, so a key
-    // typing 'a' shows alpha in a Greek font.
-    const CodePage page = FontPages::forFamily(m_exportFont.name());
-    for (const KeySpec& spec : keyTable()) {
-        if (spec.kind == KeyKind::Character)
-            m_keys[spec.number - 1]->setText(
-                keyCaption(upper ? spec.shifted : spec.unshifted, page));
-    }
+    m_keyboard->relabel(upper, exportFont().name());
     m_meanings->keysRelabelled(upper);
 }
 
 bool TOrvalis::event(QEvent* event)
 {
-    // The press may be one whose release went to another program.
-    if (event->type() == QEvent::WindowBlocked && m_shiftDown)
-        m_blockedWhileShiftDown =
-            QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    else if (event->type() == QEvent::WindowUnblocked && m_blockedWhileShiftDown)
-        caseAfterModal();
+    if (event->type() == QEvent::WindowBlocked)
+        m_keyboard->windowBlocked();
+    else if (event->type() == QEvent::WindowUnblocked)
+        m_keyboard->windowUnblocked();
     return QMainWindow::event(event);
 }
 
@@ -456,8 +279,8 @@ void TOrvalis::reportMapFailure(const QString& family, const QString& mapFile,
                                 const QString& message)
 {
     auto* box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Orvalis"),
-        QStringLiteral("Your map %1 for \"%2\" cannot be used: %3").arg(mapFile, family, message),
+        QMessageBox::Warning, u"Orvalis"_s,
+        u"Your map %1 for \"%2\" cannot be used: %3"_s.arg(mapFile, family, message),
         QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
@@ -504,58 +327,12 @@ void TOrvalis::RightMouseButtonUp(QObject*, Qt::MouseButton button)
 
 void TOrvalis::FormKeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
-    if (key != VirtualKey::Shift)
-        return;
-    // A press after a spent one: that one's release went elsewhere.
-    m_shiftReleaseSpent = false;
-    if (!std::exchange(m_shiftDown, true))
-        m_upperBeforeShift = ui->Upper->isChecked();
-    switchToUpper();
+    m_keyboard->windowKeyDown(key, ui->Upper->isChecked());
 }
 
-// A key held down from the keyboard clicks when Space goes up. In a quick
-// Shift+Space the Shift often goes up first; the layout it chose then stays
-// until that click has typed the key's shifted code, and the key's release
-// brings the Lower layout.
 void TOrvalis::FormKeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
-    if (key != VirtualKey::Shift)
-        return;
-    m_shiftDown = false;
-    if (std::exchange(m_shiftReleaseSpent, false)) {
-        // Not even the focused control's own Shift handling runs.
-        key = VirtualKey::None;
-        return;
-    }
-    for (const KeyButton* held : m_keys) {
-        if (held->isHeldFromKeyboard()) {
-            m_shiftReleaseDue = true;
-            return;
-        }
-    }
-    switchToLower();
-}
-
-// A modal box shown while Shift is down (Ctrl+Shift+C's question, or one
-// that a Shift+click brings) has the keys while it shows, so the window never
-// sees the Shift go up if it goes up then. Whatever the answer, the layout
-// goes back to the one from before the Shift press; if Shift is still held,
-// its release, which comes to this window, changes nothing.
-void TOrvalis::caseAfterModal()
-{
-    m_blockedWhileShiftDown = false;
-    m_shiftDown = false;
-    m_shiftReleaseSpent = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
-    if (m_upperBeforeShift)
-        switchToUpper();
-    else
-        switchToLower();
-}
-
-void TOrvalis::shiftReleaseDue()
-{
-    if (std::exchange(m_shiftReleaseDue, false))
-        switchToLower();
+    m_keyboard->windowKeyUp(key);
 }
 
 void TOrvalis::AddToPhrase(QAbstractButton* caseButton, QCheckBox* directionBox, uchar shifted,
@@ -586,16 +363,14 @@ void TOrvalis::RightToLeftCheckBoxClick()
 void TOrvalis::OutputMemo1KeyDown(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
     m_rules.caretXBefore = qint16(ui->OutputMemo1->caretX());
-    if (key == VirtualKey::Shift)
-        switchToUpper();
+    m_keyboard->controlKeyDown(key);
     if (ui->RightToLeftCheckBox->isChecked())
         m_rules.rightToLeftKeyDown(*ui->OutputMemo1, key);
 }
 
 void TOrvalis::OutputMemo1KeyUp(QObject*, quint16& key, Qt::KeyboardModifiers)
 {
-    if (key == VirtualKey::Shift)
-        switchToLower();
+    m_keyboard->controlKeyUp(key);
     if (ui->RightToLeftCheckBox->isChecked())
         m_rules.rightToLeftKeyUp(*ui->OutputMemo1, key);
 }
@@ -620,99 +395,67 @@ void TOrvalis::SelectSizeSpinButtonUpClick()
 
 void TOrvalis::ExportFontComboBoxChange()
 {
-    m_exportFont.setName(ui->ExportFontComboBox->currentText());
+    m_fontBar->exportNameEdited();
     UpdateKeyboard();
 }
 
-// Both sizes come from the same text, converted twice; a text that is no
-// integer stops the handler before either changes.
 void TOrvalis::ExportSizeComboBoxChange()
 {
-    ErrorBox::guard([this] {
-        m_exportFont.setSize(
-            Numbers::low16(Numbers::strToInt(ui->ExportSizeComboBox->currentText())));
-        setMemoPointSize(Numbers::low16(Numbers::strToInt(ui->ExportSizeComboBox->currentText())));
-    });
+    m_fontBar->exportSizeEdited();
 }
 
 void TOrvalis::WPFontComboBoxChange()
 {
-    m_wpFont.setName(ui->WPFontComboBox->currentText());
+    m_fontBar->wpNameEdited();
 }
 
 void TOrvalis::WPSizeComboBoxChange()
 {
-    ErrorBox::guard([this] {
-        m_wpFont.setSize(Numbers::low16(Numbers::strToInt(ui->WPSizeComboBox->currentText())));
-    });
+    m_fontBar->wpSizeEdited();
 }
 
-// The dialog's answer is not looked at: after Cancel the boxes show the font
-// as it was, at the size the dialog started with.
 void TOrvalis::ChangeExportFont1Click()
 {
-    FontDialog::execute(m_exportFont, this);
-    ui->ExportFontComboBox->setEditText(m_exportFont.name());
-    ui->ExportSizeComboBox->setEditText(QString::number(m_exportFont.size()));
+    m_fontBar->changeExportFont();
     UpdateKeyboard();
 }
 
 void TOrvalis::ChangeWPFont1Click()
 {
-    FontDialog::execute(m_wpFont, this);
-    ui->WPFontComboBox->setEditText(m_wpFont.name());
-    ui->WPSizeComboBox->setEditText(QString::number(m_wpFont.size()));
+    m_fontBar->changeWPFont();
 }
 
-// The phrase goes through the clipboard, and with the commands as well; the
-// word processor is told to paste it between a switch to the export font and
-// one back to its own. Nothing waits for the word processor: the commands are
-// on their way when the program minimises.
+// The phrase goes out and the program minimises: nothing waits for the word
+// processor.
 void TOrvalis::SpeedButton2Click()
 {
-    PhraseBox* memo = ui->OutputMemo1;
-    if (memo->document()->isEmpty()) {
-        MessageDlg::warning(QStringLiteral("Warning"),
-                            QStringLiteral("You cannot export without a phase to send!"));
+    if (!WordLink::hasPhrase(*ui->OutputMemo1))
         return;
-    }
     if (m_exportAsUnicode) {
         exportUnicode();
         return;
     }
-    memo->selectAll();
-    memo->copy();
-    const ExportSequence sequence(DdeNames::Windows1252Text, memo->selectedBytes(),
-                                  {m_exportFont.name(), ui->ExportSizeComboBox->currentText()},
-                                  wordProcessorFont());
-    sequence.sendTo(*DdeClientConv1);
-    memo->setSelText(QByteArray());
+    m_wordLink->exportBytes(*ui->OutputMemo1, {exportFont().name(), m_fontBar->exportSizeText()},
+                            wordProcessorFont());
     showMinimized();
 }
 
-// The same steps with the phrase as Unicode text: the clipboard and the poke
-// carry the text (the poke the whole of it, as UTF-8), and the paste goes in
-// the Unicode font. Until the user has answered the question, if one is
-// asked, nothing has changed; Cancel leaves it so.
+// The same steps with the phrase as Unicode text, in the Unicode font. Until
+// the user has answered the question, if one is asked, nothing has changed;
+// Cancel leaves it so.
 void TOrvalis::exportUnicode()
 {
-    PhraseBox* memo = ui->OutputMemo1;
-    const std::optional<QString> text = unicodeTextToSend(memo->text(), u"&Export"_s);
+    const std::optional<QString> text = unicodeTextToSend(ui->OutputMemo1->text(), u"&Export"_s);
     if (!text)
         return;
-    memo->selectAll();
-    UnicodeOut::toClipboard(*text);
-    const ExportSequence sequence(DdeNames::Utf8Text, text->toUtf8(),
-                                  {unicodeFontName(), ui->ExportSizeComboBox->currentText()},
-                                  wordProcessorFont());
-    sequence.sendTo(*DdeClientConv1);
-    memo->setSelText(QByteArray());
+    m_wordLink->exportText(*ui->OutputMemo1, *text,
+                           {unicodeFontName(), m_fontBar->exportSizeText()}, wordProcessorFont());
     showMinimized();
 }
 
 ExportFont TOrvalis::wordProcessorFont() const
 {
-    return {m_wpFont.name(), ui->WPSizeComboBox->currentText()};
+    return {wpFont().name(), m_fontBar->wpSizeText()};
 }
 
 // A confirm in the question changes the family's meanings, which the keys
@@ -720,18 +463,18 @@ ExportFont TOrvalis::wordProcessorFont() const
 std::optional<QString> TOrvalis::unicodeTextToSend(const QByteArray& phrase,
                                                    const QString& goButton)
 {
-    const std::shared_ptr<const FontMap> before = m_fontMaps->forFamily(m_exportFont.name());
-    std::optional<QString> text =
-        UnicodeOut::textToSend(*m_fontMaps, m_exportFont.name(), phrase,
-                               ui->RightToLeftCheckBox->isChecked(), goButton, this);
-    if (m_fontMaps->forFamily(m_exportFont.name()) != before)
+    const QString family = exportFont().name();
+    const std::shared_ptr<const FontMap> before = m_fontMaps->forFamily(family);
+    std::optional<QString> text = UnicodeOut::textToSend(
+        *m_fontMaps, family, phrase, ui->RightToLeftCheckBox->isChecked(), goButton, this);
+    if (m_fontMaps->forFamily(family) != before)
         m_meanings->meaningsDue();
     return text;
 }
 
 QString TOrvalis::unicodeFontName()
 {
-    return UnicodeOut::fontFamily(*m_fontMaps, m_exportFont.name(), m_unicodeFontName);
+    return UnicodeOut::fontFamily(*m_fontMaps, exportFont().name(), m_unicodeFontName);
 }
 
 void TOrvalis::Export1Click()
@@ -765,14 +508,13 @@ void TOrvalis::UnicodeFont1Click()
 
 void TOrvalis::EditMap1Click()
 {
-    editMap(*m_fontMaps, m_exportFont, this);
+    editMap(*m_fontMaps, exportFont(), this);
     m_meanings->meaningsDue();
 }
 
 void TOrvalis::SpeedButton1Click()
 {
-    DdeClientConv1->setServiceApplication(QStringLiteral("word"));
-    DdeClientConv1->openLink();
+    m_wordLink->open();
 }
 
 void TOrvalis::Link1Click()
@@ -792,9 +534,7 @@ void TOrvalis::Clear1Click()
 
 void TOrvalis::SpeedButton4Click()
 {
-    needAuxiliaryWindows();
-    if (m_extendForm)
-        ActivationRecord::instance().showModal(m_extendForm);
+    m_auxiliary->showExtended();
 }
 
 void TOrvalis::ExtendedCharacterSet1Click()
@@ -804,17 +544,12 @@ void TOrvalis::ExtendedCharacterSet1Click()
 
 void TOrvalis::About1Click()
 {
-    needAuxiliaryWindows();
-    if (m_aboutBox)
-        ActivationRecord::instance().showModal(m_aboutBox);
+    m_auxiliary->showAbout();
 }
 
-// The help file's name is set on every request, whichever command comes
-// first; the help window reports a file it cannot show.
 void TOrvalis::HelpClick()
 {
-    m_help->setHelpFile(QStringLiteral("Orvalis.hlp"));
-    m_help->showContents();
+    m_auxiliary->showHelp();
 }
 
 void TOrvalis::SpeedButton8Click()
@@ -825,12 +560,11 @@ void TOrvalis::SpeedButton8Click()
 void TOrvalis::SpeedButton7Click()
 {
     ErrorBox::guard([this] {
-        DdeClientConv1->closeLink();
-        saveSettings(SettingsToSave{m_exportFont.name(), ui->ExportSizeComboBox->currentText(),
-                                    m_wpFont.name(), m_wpFont.size(), m_screenFontSize,
-                                    ui->RightToLeftCheckBox->isChecked()},
-                     *m_unicodeExportAtStart,
-                     UnicodeExportSettings{m_exportAsUnicode, m_unicodeFontName});
+        m_wordLink->close();
+        saveSettings(
+            SettingsToSave{exportFont().name(), m_fontBar->exportSizeText(), wpFont().name(),
+                           wpFont().size(), m_screenFontSize, ui->RightToLeftCheckBox->isChecked()},
+            *m_unicodeExportAtStart, UnicodeExportSettings{m_exportAsUnicode, m_unicodeFontName});
         close();
     });
 }

@@ -7,24 +7,23 @@
 // character set window follow once it has been drawn. Everything after that is
 // an event handled here, one handler per control event, named after the control
 // and the event (BitBtn56Click, OutputMemo1KeyDown ...), or by a few shared
-// methods (AddToPhrase, UpdateKeyboard, UpperClick, LowerClick ...). The rules
-// that need no window live in small classes of their own: the phrase rules
-// (PhraseRules, against the PhraseEdit operations of the phrase box), the key
-// table (keyTable()), the code page that maps phrase bytes to drawn characters
-// (CodePage), the settings file (ProfileFile). So do the export's transactions
-// (ExportSequence), what the keys and the phrase box say of the codes'
-// meanings (MeaningsPresenter), the Unicode text and its font (UnicodeOut),
-// the map editor (editMap) and Exit's save (saveSettings). The event rules
-// the handlers rely on (key preview, changed keys, the activation record,
-// user-only combo changes) come from platform/.
+// methods (AddToPhrase, UpdateKeyboard, UpperClick, LowerClick ...). The
+// window keeps the wiring and the handlers; each hands its work to a unit of
+// its own: the keys, their faces and when the layout follows Shift
+// (Keyboard), the two fonts and the font bar (FontBar), the word processor
+// link and the export over it (WordLink, ExportSequence), the About box, the
+// extended window and help (AuxiliaryWindows), what the keys and the phrase
+// box say of the codes' meanings (MeaningsPresenter), the Unicode text and
+// its font (UnicodeOut), the map editor (editMap), the phrase rules
+// (PhraseRules, against the PhraseEdit operations of the phrase box), the
+// look the form file cannot carry (applyDesignedLook) and Exit's save
+// (saveSettings). The event rules the handlers rely on (key preview, changed
+// keys, the activation record, user-only combo changes) come from platform/.
 
-#include "Board/keytable.h"
 #include "Board/phraserules.h"
-#include "platform/forms/dialogfont.h"
 
 #include <QMainWindow>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,18 +31,21 @@
 namespace Ui {
 class Orvalis;
 }
-class DdeClientConv;
+class AuxiliaryWindows;
+class DialogFont;
+class FontBar;
 class FontMaps;
-class HelpEngine;
 class KeyButton;
+class Keyboard;
 class KeyRouter;
 class MeaningsPresenter;
-class MouseRouter;
 class QAbstractButton;
 class QCheckBox;
 class TAboutBox;
 class TExtendForm;
+class WordLink;
 struct ExportFont;
+struct KeySpec;
 struct StoredSettings;
 struct UnicodeExportSettings;
 
@@ -65,15 +67,15 @@ public:
     // Shows the window for the first time, centred on the screen.
     void showCentred();
 
-    const DialogFont& exportFont() const { return m_exportFont; }
-    const DialogFont& wpFont() const { return m_wpFont; }
+    const DialogFont& exportFont() const;
+    const DialogFont& wpFont() const;
     // Export as Unicode (Fonts menu), and the family the Unicode text goes
     // out in: the one chosen, else the default for the export font's map
     // (UnicodeFonts::covering).
     bool exportsAsUnicode() const { return m_exportAsUnicode; }
     QString unicodeFontName();
     qint16 screenFontSize() const { return m_screenFontSize; }
-    KeyButton* key(int number) const { return m_keys.at(number - 1); }
+    KeyButton* key(int number) const;
 
     // Shared handlers.
     void AddToPhrase(QAbstractButton* caseButton, QCheckBox* directionBox, uchar shifted,
@@ -127,7 +129,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void createKeys();
     void nameControls();
     void setUpTabOrder();
     void connectControls();
@@ -137,21 +138,12 @@ private:
     void switchToUpper();
     void switchToLower();
     void showScreenFontSize();
-    void shiftReleaseDue();
-    void caseAfterModal();
     void reportMapFailure(const QString& family, const QString& mapFile, const QString& message);
-    void fillFontBar();
-    void setMemoPointSize(int points);
-    void makeAuxiliaryWindowsAfterPaint();
     void exportUnicode();
     ExportFont wordProcessorFont() const;
     std::optional<QString> unicodeTextToSend(const QByteArray& phrase, const QString& goButton);
-    void needAuxiliaryWindows();
 
     Ui::Orvalis* ui;
-    std::array<KeyButton*, KeyCount> m_keys{};
-    DialogFont m_exportFont{QStringLiteral("System"), 13};
-    DialogFont m_wpFont{QStringLiteral("System"), 10};
     qint16 m_screenFontSize = 12;
     bool m_exportAsUnicode = false;
     // Empty: the default family for the export font's map.
@@ -159,24 +151,11 @@ private:
     // As start-up read them: Exit writes back only what differs.
     std::unique_ptr<UnicodeExportSettings> m_unicodeExportAtStart;
     PhraseRules m_rules;
-    DdeClientConv* DdeClientConv1;
+    std::unique_ptr<WordLink> m_wordLink;
     KeyRouter* m_keyRouter;
-    MouseRouter* m_mouseRouter;
-    HelpEngine* m_help;
-    TAboutBox* m_aboutBox = nullptr;
-    TExtendForm* m_extendForm = nullptr;
+    std::unique_ptr<AuxiliaryWindows> m_auxiliary;
     FontMaps* m_fontMaps;
+    std::unique_ptr<FontBar> m_fontBar;
+    Keyboard* m_keyboard = nullptr;
     MeaningsPresenter* m_meanings = nullptr;
-    // A Shift released while a key was held down from the keyboard.
-    bool m_shiftReleaseDue = false;
-    // Shift as the window's key preview saw it go down, and the layout from
-    // before that: a modal box shown meanwhile takes the keys, the release
-    // with them (see caseAfterModal).
-    bool m_shiftDown = false;
-    bool m_upperBeforeShift = false;
-    bool m_blockedWhileShiftDown = false;
-    // The layout went back after a modal box while Shift was still held:
-    // its release, when it comes, changes nothing.
-    bool m_shiftReleaseSpent = false;
-    std::function<void()> m_makeAuxiliaryWindows;
 };

@@ -25,6 +25,7 @@
 // loop ends, as the program does.
 #include "Board/orvalis.h"
 #include "app/startup.h"
+#include "platform/forms/dialogfont.h"
 
 #include <QAbstractButton>
 #include <QAction>

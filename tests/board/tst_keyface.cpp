@@ -9,6 +9,7 @@
 #include "Board/spinbutton.h"
 #include "mainwindow.h"
 #include "platform/core/settings.h"
+#include "platform/forms/dialogfont.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

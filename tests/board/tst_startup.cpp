@@ -6,6 +6,7 @@
 #include "Board/phrasebox.h"
 #include "Ext/extendform.h"
 #include "app/startup.h"
+#include "platform/forms/dialogfont.h"
 #include "platform/forms/errorbox.h"
 
 #include <QCheckBox>
