@@ -1,6 +1,7 @@
 // The font map layer without a display: what codes of real and fixture fonts
 // mean, by glyph names and by user maps, and the words said about them. The
 // fonts come from the test's own fontconfig configuration (fonts.conf.in).
+#include "fixturefiles.h"
 #include "meaning/adobeglyphlist.h"
 #include "meaning/fontmaps.h"
 #include "meaning/mapprobe.h"
@@ -38,18 +39,6 @@ const QString NoSuchFamily = u"Orvalis No Such Family"_s;
 QString chars(std::initializer_list<char32_t> points)
 {
     return QString::fromUcs4(points.begin(), qsizetype(points.size()));
-}
-
-QByteArray fixtureMap(const QString& name)
-{
-    QFile file(QStringLiteral(ORVALIS_MAP_FIXTURES) + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
 // Installs fixture maps for families: "plain.map" as "<family>.map", or

@@ -5,6 +5,7 @@
 // exporting every meaning in force. The fonts come from the tests' own fontconfig
 // configuration (fonts.conf.in).
 #include "filesizelimit.h"
+#include "fixturefiles.h"
 #include "meaning/fontmap.h"
 #include "meaning/fontmaps.h"
 #include "meaning/mapedits.h"
@@ -41,12 +42,6 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
 QString fixture(const QString& name)

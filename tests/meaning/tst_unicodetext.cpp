@@ -1,6 +1,7 @@
 // A phrase out as Unicode text: the reading order of a right-to-left line,
 // the maps' contextual rules, the codes without a meaning, NFC.
 
+#include "fixturefiles.h"
 #include "meaning/fontmap.h"
 #include "meaning/readingorder.h"
 #include "meaning/unicodetext.h"
@@ -45,18 +46,6 @@ bool hasBidiControls(const QString& text)
             return true;
     }
     return false;
-}
-
-QByteArray fixtureMap(const QString& name)
-{
-    QFile file(QStringLiteral(ORVALIS_MAP_FIXTURES) + u'/' + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
 }
 
 bool isMark(QChar c)
