@@ -256,9 +256,15 @@ void PhraseBox::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+// Only text that holds something, as Qt's own text box decides: a drop of
+// nothing is refused. After a drop into another program the release never
+// reaches the box, and Qt's auto-scroll starts a second drag of the now empty
+// selection, which the next click ends. Taken here, that empty drop would stop
+// the auto-scroll only for the drag's own pointer move to start it again, and
+// a third drag would swallow the click and every key after it.
 bool PhraseBox::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasText();
+    return source->hasText() && !source->text().isEmpty();
 }
 
 void PhraseBox::insertFromMimeData(const QMimeData* source)

@@ -1,16 +1,22 @@
 // Pasting into the phrase box: text with soft hyphen codes, which go in as
 // glyph objects between the runs of plain text, lands byte for byte and as one
 // step of Undo; a phrase of a megabyte pasted with Ctrl+V into the real main
-// window leaves on the clipboard whole when it is exported.
+// window leaves on the clipboard whole when it is exported. A drop is taken
+// as a paste, and only when it carries text: a drag of nothing (the box's own
+// empty selection) is refused.
 #include "Board/phrasebox.h"
+#include "platform/forms/clipboardtext.h"
 #include "mainwindow.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +46,8 @@ private Q_SLOTS:
     void pasteWithHiddenCodes_data();
     void pasteWithHiddenCodes();
     void megabytePhraseSurvivesPasteAndExport();
+    void dropTakesOnlyText_data();
+    void dropTakesOnlyText();
 
 private:
     QTemporaryDir m_dir;
@@ -125,6 +133,60 @@ void TestPhrasePaste::megabytePhraseSurvivesPasteAndExport()
     QVERIFY2(bytes == phrase, qPrintable(QString::number(bytes.size())));
     QVERIFY2(data->text() == CodePage().toText(phrase),
              qPrintable(QString::number(data->text().size())));
+}
+
+void TestPhrasePaste::dropTakesOnlyText_data()
+{
+    QTest::addColumn<QByteArray>("dragged"); // the bytes of the box's own mime data
+    QTest::addColumn<bool>("plainTextOnly"); // a plain QMimeData with the text alone
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("a phrase") << QByteArray("bc") << false << true << QByteArray("abcd");
+    QTest::newRow("a phrase as plain text")
+        << QByteArray("bc") << true << true << QByteArray("abcd");
+    // What the box drags when its selection is empty.
+    QTest::newRow("an empty selection") << QByteArray() << false << false << QByteArray("ad");
+    QTest::newRow("empty plain text") << QByteArray() << true << false << QByteArray("ad");
+}
+
+// The drag enters, moves and drops over the box as Qt delivers a drag to a
+// widget; a refused one goes no further than the enter.
+void TestPhrasePaste::dropTakesOnlyText()
+{
+    QFETCH(QByteArray, dragged);
+    QFETCH(bool, plainTextOnly);
+    QFETCH(bool, taken);
+    QFETCH(QByteArray, expected);
+    PhraseBox box;
+    box.resize(300, 100);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setSelText("ad");
+    box.setSelStart(1);
+
+    std::unique_ptr<QMimeData> data;
+    if (plainTextOnly) {
+        data = std::make_unique<QMimeData>();
+        data->setText(CodePage().toText(dragged));
+    } else {
+        data.reset(ClipboardText::mimeData(dragged));
+    }
+    QWidget* viewport = box.viewport();
+    const QPoint at = box.cursorRect().center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    if (taken) {
+        QDragMoveEvent move(at, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(at, actions, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    QCOMPARE(box.text(), expected);
 }
 
 QTEST_MAIN(TestPhrasePaste)
