@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 namespace {
 
@@ -86,13 +88,52 @@ std::optional<std::u32string> component(std::string_view name, bool zapfDingbats
     return std::nullopt;
 }
 
+// The names that read both ways. Adobe's list gave each of them two
+// characters, the Greek letter and the sign drawn like it; its version 2.0,
+// which we carry, kept only the sign, so a Greek font's Delta came out the
+// increment, its Omega the ohm sign and its mu the micro sign, math and
+// legacy signs among Greek letters. The symbol fonts' own tables give the
+// letters. The names of the signs alone ("increment", "Ohm", "mu1") and of
+// the letters alone ("Deltagreek", "Omegagreek", "mugreek") are not here:
+// they read one way only.
+struct TwoWayName {
+    std::string_view name;
+    char32_t sign;   // what the list gives
+    char32_t letter; // what it means in a Greek font
+};
+
+constexpr TwoWayName TwoWayNames[] = {
+    {"Delta", 0x2206, 0x0394},
+    {"Omega", 0x2126, 0x03A9},
+    {"mu", 0x00B5, 0x03BC},
+};
+
+const TwoWayName* twoWay(std::string_view name)
+{
+    for (const TwoWayName& entry : TwoWayNames) {
+        if (entry.name == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::string_view withoutSuffix(std::string_view name)
+{
+    return name.substr(0, name.find('.'));
+}
+
 } // namespace
 
-std::optional<std::u32string> AdobeGlyphList::toCodePoints(std::string_view name, bool zapfDingbats)
+std::optional<std::u32string> AdobeGlyphList::toCodePoints(std::string_view name, bool zapfDingbats,
+                                                           bool greekFont)
 {
-    name = name.substr(0, name.find('.'));
+    name = withoutSuffix(name);
     if (name.empty())
         return std::nullopt;
+    if (greekFont) {
+        if (const TwoWayName* entry = twoWay(name))
+            return std::u32string(1, entry->letter);
+    }
     std::u32string points;
     while (true) {
         const std::size_t end = name.find('_');
@@ -104,6 +145,24 @@ std::optional<std::u32string> AdobeGlyphList::toCodePoints(std::string_view name
             return points;
         name.remove_prefix(end + 1);
     }
+}
+
+bool AdobeGlyphList::isMostlyGreek(const std::vector<std::string>& names, bool zapfDingbats)
+{
+    int letters = 0;
+    int greek = 0;
+    for (const std::string& name : names) {
+        if (twoWay(withoutSuffix(name)))
+            continue;
+        const std::optional<std::u32string> points = toCodePoints(name, zapfDingbats);
+        if (!points || points->size() != 1 || !u_isalpha(UChar32((*points)[0])))
+            continue;
+        ++letters;
+        UErrorCode status = U_ZERO_ERROR;
+        if (uscript_getScript(UChar32((*points)[0]), &status) == USCRIPT_GREEK && U_SUCCESS(status))
+            ++greek;
+    }
+    return letters > 0 && 2 * greek > letters;
 }
 
 bool AdobeGlyphList::isDingbatName(std::string_view name)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Glyph names turned into the characters they stand for, by the Adobe Glyph
 // List (glyphlist.txt 2.0, all 4,281 names) and its naming rules: a suffix
@@ -17,7 +18,15 @@
 // plain alpha, and a wrong meaning is worse than none.
 namespace AdobeGlyphList {
 
-std::optional<std::u32string> toCodePoints(std::string_view name, bool zapfDingbats = false);
+// In a Greek font (greekFont, see isMostlyGreek) the names that stand for a
+// Greek letter as well as for a sign drawn alike ("Delta", "Omega", "mu") give
+// the letter; everywhere else the list's character.
+std::optional<std::u32string> toCodePoints(std::string_view name, bool zapfDingbats = false,
+                                           bool greekFont = false);
+
+// Whether most of the letters that a font's glyph names stand for are Greek,
+// the names that read both ways left out of the count.
+bool isMostlyGreek(const std::vector<std::string>& names, bool zapfDingbats = false);
 
 // Whether the name is one of the ITC Zapf Dingbats list's own (a1...a206).
 bool isDingbatName(std::string_view name);

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <string>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -36,6 +39,17 @@ bool usesDingbatNames(const FontFace& face)
             ++dingbats;
     }
     return named > 0 && 2 * dingbats > named;
+}
+
+// A glyph without ink is no letter of any script, so a blank glyph named
+// "space", or any blank glyph with an advance on the space's own code, is
+// the space: Latin names that cannot be trusted for the letters and a symbol
+// font's names that only repeat the code say nothing against it.
+bool isSpaceGlyph(uchar code, const FontFace::Glyph& glyph)
+{
+    if (!glyph.index || !glyph.blank || glyph.zeroWidth)
+        return false;
+    return code == 0x20 || glyph.name.left(glyph.name.indexOf('.')) == "space";
 }
 
 bool isPrivateUse(const std::u32string& points)
@@ -150,13 +164,20 @@ void FontMap::readFont()
         return;
     }
     const bool dingbats = usesDingbatNames(m_face);
+    std::vector<std::string> names;
+    for (int code = 0; code < 256; ++code) {
+        const FontFace::Glyph& glyph = m_face.glyph(uchar(code));
+        if (glyph.index && !glyph.name.isEmpty())
+            names.push_back(glyph.name.toStdString());
+    }
+    const bool greek = AdobeGlyphList::isMostlyGreek(names, dingbats);
     std::array<std::optional<std::u32string>, 256> named;
     bool namesMeanSomething = false;
     for (int code = 0; code < 256; ++code) {
         const FontFace::Glyph& glyph = m_face.glyph(uchar(code));
         if (!glyph.index || glyph.name.isEmpty())
             continue;
-        named[code] = AdobeGlyphList::toCodePoints(glyph.name.toStdString(), dingbats);
+        named[code] = AdobeGlyphList::toCodePoints(glyph.name.toStdString(), dingbats, greek);
         if (named[code] && isAnsiLetter(uchar(code)) && *named[code] != ansiPoints(uchar(code)))
             namesMeanSomething = true;
     }
@@ -168,6 +189,11 @@ void FontMap::readFont()
         const QString name = QString::fromLatin1(glyph.name);
         if (!glyph.index) {
             meaning.detail = u"the font has no glyph for this code"_s;
+        } else if (isSpaceGlyph(uchar(code), glyph)) {
+            meaning = {u" "_s,
+                       Source::GlyphNames,
+                       name.isEmpty() ? u"a blank glyph on the space's code"_s : name,
+                       {}};
         } else if (!symbol && !namesMeanSomething) {
             meaning = {
                 CodeText::fromPoints(ansiPoints(uchar(code))), Source::PresumedLatin, name, {}};

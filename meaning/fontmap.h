@@ -32,6 +32,11 @@
 //      put stray names on the rest (Liberation Serif 1.07 calls its space
 //      "uni00A0").
 //    A name that the lists turn into a private-use character is no meaning.
+//    Whatever the rest of the font says, a blank glyph (with an advance)
+//    named "space", or on code 32 with any name or none, is the space: a
+//    glyph without ink is no letter, so nothing is presumed of it. In a font
+//    whose letter names are mostly Greek, "Delta", "Omega" and "mu" are the
+//    Greek letters, not the signs the list gives them (AdobeGlyphList).
 // 3. Otherwise unknown: a code the font has no glyph for, a name outside the
 //    lists, no name in a font whose names mean something.
 // A map that does not compile keeps its message (mapError) and decides no

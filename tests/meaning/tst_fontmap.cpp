@@ -32,6 +32,7 @@ const QString liberation = u"Liberation Serif"_s;
 const QString LatinNames = u"Orvalis Test Latin Names"_s;
 const QString greek = u"Orvalis Test Greek"_s;
 const QString PlainFixture = u"Orvalis Test"_s;
+const QString HebrewFixture = u"Orvalis Test Hebrew"_s;
 const QString SymbolFixture = u"Orvalis Test Symbol"_s;
 const QString SymbolNames = u"Orvalis Test Symbol Names"_s;
 const QString NoSuchFamily = u"Orvalis No Such Family"_s;
@@ -96,6 +97,8 @@ private Q_SLOTS:
     void glyphListRules_data();
     void glyphListRules();
     void glyphListIsWhole();
+    void greekFontsByTheirNames_data();
+    void greekFontsByTheirNames();
 
     void unicodeNames_data();
     void unicodeNames();
@@ -137,6 +140,12 @@ void TestFontMap::glyphNames_data()
         Source::GlyphNames, u"zero"_s);
     row("Standard Symbols PS 0xA0 is the euro", UrwSymbol, 0xA0, chars({0x20AC}),
         Source::GlyphNames, u"Euro"_s);
+    row("Standard Symbols PS 0x44 Delta is the Greek letter, not the increment", UrwSymbol, 0x44,
+        chars({0x0394}), Source::GlyphNames, u"Delta"_s);
+    row("Standard Symbols PS 0x57 Omega is the Greek letter, not the ohm sign", UrwSymbol, 0x57,
+        chars({0x03A9}), Source::GlyphNames, u"Omega"_s);
+    row("Standard Symbols PS 0x6D mu is the Greek letter, not the micro sign", UrwSymbol, 0x6D,
+        chars({0x03BC}), Source::GlyphNames, u"mu"_s);
     row("Standard Symbols PS 0x80 apple is a private-use name", UrwSymbol, 0x80, QString(),
         Source::Unknown, u"private-use"_s);
     row("D050000L 'a' a60 is a dingbat", UrwDingbats, 0x61, chars({0x2741}), Source::GlyphNames,
@@ -155,6 +164,14 @@ void TestFontMap::glyphNames_data()
         Source::PresumedLatin, u"oe"_s);
     row("a nameless ordinary font is presumed Latin", PlainFixture, 0x61, u"a"_s,
         Source::PresumedLatin, QString());
+    row("a nameless font's blank glyph on the space's code is the space", PlainFixture, 0x20,
+        u" "_s, Source::GlyphNames, u"blank glyph"_s);
+    row("a legacy font's letters with Latin names are presumed Latin", HebrewFixture, 0x61, u"a"_s,
+        Source::PresumedLatin, u"a"_s);
+    row("but its blank glyph named space is the space", HebrewFixture, 0x20, u" "_s,
+        Source::GlyphNames, u"space"_s);
+    row("Latin names fixture's blank space is the space", LatinNames, 0x20, u" "_s,
+        Source::GlyphNames, u"space"_s);
     row("Greek fixture 'a' is alpha", greek, 0x61, chars({0x03B1}), Source::GlyphNames, u"alpha"_s);
     row("Greek fixture '0' zero counts in a font whose names mean something", greek, 0x30, u"0"_s,
         Source::GlyphNames, u"zero"_s);
@@ -188,6 +205,8 @@ void TestFontMap::glyphNames_data()
         u"only repeats"_s);
     row("Wingdings boxshadowdwn is in no list", u"Wingdings"_s, 0x71, QString(), Source::Unknown,
         u"boxshadowdwn"_s);
+    row("Wingdings' blank space is the space, though its name repeats the code", u"Wingdings"_s,
+        0x20, u" "_s, Source::GlyphNames, u"space"_s);
     row("Wingdings has no glyph on 'a'", u"Wingdings"_s, 0x61, QString(), Source::Unknown,
         u"no glyph"_s);
     row("an unknown family is not another font's", NoSuchFamily, 0x61, QString(), Source::Unknown,
@@ -550,12 +569,16 @@ void TestFontMap::glyphListRules_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("dingbats");
+    QTest::addColumn<bool>("greekFont");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("known");
 
     const auto row = [](const char* name, const char* glyph, bool dingbats, const QString& expected,
-                        bool known = true) {
-        QTest::newRow(name) << QByteArray(glyph) << dingbats << expected << known;
+                        bool known = true, bool greekFont = false) {
+        QTest::newRow(name) << QByteArray(glyph) << dingbats << greekFont << expected << known;
+    };
+    const auto greekRow = [&row](const char* name, const char* glyph, const QString& expected) {
+        row(name, glyph, false, expected, true, true);
     };
     row("a list name", "alpha", false, chars({0x03B1}));
     row("names are case-sensitive", "Alpha", false, chars({0x0391}));
@@ -575,20 +598,63 @@ void TestFontMap::glyphListRules_data()
     row("a dingbat name in a dingbat font", "a60", true, chars({0x2741}));
     row("a dingbat name elsewhere is no name", "a60", false, QString(), false);
     row("list names still count in a dingbat font", "space", true, u" "_s);
+    row("Delta outside a Greek font is the increment", "Delta", false, chars({0x2206}));
+    row("Omega outside a Greek font is the ohm sign", "Omega", false, chars({0x2126}));
+    row("mu outside a Greek font is the micro sign", "mu", false, chars({0x00B5}));
+    greekRow("Delta in a Greek font is the letter", "Delta", chars({0x0394}));
+    greekRow("Omega in a Greek font is the letter", "Omega", chars({0x03A9}));
+    greekRow("mu in a Greek font is the letter", "mu", chars({0x03BC}));
+    greekRow("a two-way name keeps its rule for suffixes", "Delta.alt", chars({0x0394}));
+    greekRow("increment names only the sign", "increment", chars({0x2206}));
+    greekRow("Ohm names only the sign", "Ohm", chars({0x2126}));
+    greekRow("mu1 names only the sign", "mu1", chars({0x00B5}));
+    greekRow("other names read as ever in a Greek font", "alpha", chars({0x03B1}));
 }
 
 void TestFontMap::glyphListRules()
 {
     QFETCH(QByteArray, name);
     QFETCH(bool, dingbats);
+    QFETCH(bool, greekFont);
     QFETCH(QString, expected);
     QFETCH(bool, known);
 
     const std::optional<std::u32string> points =
-        AdobeGlyphList::toCodePoints(name.toStdString(), dingbats);
+        AdobeGlyphList::toCodePoints(name.toStdString(), dingbats, greekFont);
     QCOMPARE(points.has_value(), known);
     if (points)
         QCOMPARE(QString::fromUcs4(points->data(), qsizetype(points->size())), expected);
+}
+
+void TestFontMap::greekFontsByTheirNames_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<bool>("greek");
+
+    QTest::newRow("a symbol font's Greek letters among signs")
+        << QStringList{u"alpha"_s, u"beta"_s,   u"Gamma"_s, u"theta1"_s,   u"phi1"_s,  u"omega"_s,
+                       u"Delta"_s, u"florin"_s, u"aleph"_s, u"Ifraktur"_s, u"heart"_s, u"zero"_s}
+        << true;
+    QTest::newRow("a Latin font with Delta, Omega and mu among its letters")
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"alpha"_s, u"Delta"_s, u"Omega"_s, u"mu"_s}
+        << false;
+    QTest::newRow("the two-way names alone do not make a font Greek")
+        << QStringList{u"Delta"_s, u"Omega"_s, u"mu"_s, u"zero"_s} << false;
+    QTest::newRow("half Greek is not most") << QStringList{u"alpha"_s, u"b"_s} << false;
+    QTest::newRow("suffixes and uni names count")
+        << QStringList{u"alpha.sc"_s, u"uni03B2"_s, u"a"_s} << true;
+    QTest::newRow("no letters") << QStringList{u"zero"_s, u"space"_s, u"heart"_s} << false;
+}
+
+void TestFontMap::greekFontsByTheirNames()
+{
+    QFETCH(QStringList, names);
+    QFETCH(bool, greek);
+
+    std::vector<std::string> glyphNames;
+    for (const QString& name : names)
+        glyphNames.push_back(name.toStdString());
+    QCOMPARE(AdobeGlyphList::isMostlyGreek(glyphNames), greek);
 }
 
 // Every name of fontTools' lists reads as fontTools reads it, which also

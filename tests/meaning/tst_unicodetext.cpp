@@ -220,9 +220,10 @@ void TestUnicodeText::convert_data()
     QTest::newRow("codes without meaning in private use, counted")
         << GreekFixture << none << "aoqoo\x81"_ba << false << false
         << u"\u03B1\uF06F\uF071\uF06F\uF06F\uF081"_s << u"0x6F x3, 0x71 x1, 0x81 x1"_s << false;
-    QTest::newRow("presumed meanings are counted")
-        << HebrewFixture << none << "ab 1"_ba << false << false << u"\uF061\uF062\uF020\uF031"_s
-        << u"0x20 x1, 0x31 x1, 0x61 x1, 0x62 x1"_s << true;
+    // The fixture's blank glyph named "space" is the space, not presumed.
+    QTest::newRow("presumed meanings are counted, the blank space is none of them")
+        << HebrewFixture << none << "ab 1"_ba << false << false << u"\uF061\uF062 \uF031"_s
+        << u"0x31 x1, 0x61 x1, 0x62 x1"_s << true;
     QTest::newRow("presumed meanings taken when asked")
         << HebrewFixture << none << "ab 1"_ba << false << true << u"ab 1"_s << none << false;
     // Typed right to left: kaf, alef, lamed, kaf; the box holds them the
