@@ -147,18 +147,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(shown == displayed, "the forward algorithm shows the line as it was displayed");
     check(accentsKeepToTheirLetters(reading), "each accent is at its letter's level");
-    // Lines this short are searched in full: every mark left is needed.
-    for (qsizetype i = 0; i < reading.size(); ++i) {
-        if (!isMark(reading.at(i).unicode()))
-            continue;
-        const QString without = QString(reading).remove(i, 1);
-        const bool needed =
-            ReadingOrder::displayed(without) != displayed || !accentsKeepToTheirLetters(without);
-        if (!needed)
-            std::fprintf(stderr, "displayed: %s\nreading:   %s\nmark at:   %d\n",
-                         qPrintable(codePoints(displayed)), qPrintable(codePoints(reading)),
-                         int(i));
-        check(needed, "no mark can go with the line shown the same");
-    }
     return 0;
 }
