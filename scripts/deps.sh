@@ -11,11 +11,12 @@ set -euo pipefail
 # Wayland plugin lets the program run as a native window on a Wayland desktop.
 # The font map layer reads fonts with FreeType and fontconfig, user maps with
 # TECkit and Unicode names with ICU, and its glyph name tables come from
-# fontTools at build time.
+# fontTools at build time; the encoding library is compiled with TECkit's own
+# teckit_compile at build time.
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libfontconfig-dev qt6-wayland
           libfreetype-dev libteckit-dev libicu-dev python3-fonttools
-          fonts-liberation fonts-urw-base35 libreoffice-writer libreoffice-dev)
+          fonts-liberation fonts-urw-base35 libreoffice-writer libreoffice-dev teckit)
 for extra in "$@"; do
     case "$extra" in
         # A window manager and X's small tools for the office window tests; a
