@@ -24,23 +24,6 @@ bool isAnsiLetter(uchar code)
     return CodePage::ansiChar(code).isLetter();
 }
 
-// Fonts named in the Zapf Dingbats style (a1, a2...): most of their named
-// glyphs on the codes carry names of that list.
-bool usesDingbatNames(const FontFace& face)
-{
-    int named = 0;
-    int dingbats = 0;
-    for (int code = 0; code < 256; ++code) {
-        const QByteArray& name = face.glyph(uchar(code)).name;
-        if (name.isEmpty() || name == ".notdef" || name == "space")
-            continue;
-        ++named;
-        if (AdobeGlyphList::isDingbatName(name.toStdString()))
-            ++dingbats;
-    }
-    return named > 0 && 2 * dingbats > named;
-}
-
 // A glyph without ink is no letter of any script, so a blank glyph named
 // "space", or any blank glyph with an advance on the space's own code, is
 // the space: Latin names that cannot be trusted for the letters and a symbol
@@ -163,21 +146,22 @@ void FontMap::readFont()
             meaning.detail = u"no font of this family is installed"_s;
         return;
     }
-    const bool dingbats = usesDingbatNames(m_face);
     std::vector<std::string> names;
     for (int code = 0; code < 256; ++code) {
         const FontFace::Glyph& glyph = m_face.glyph(uchar(code));
         if (glyph.index && !glyph.name.isEmpty())
             names.push_back(glyph.name.toStdString());
     }
-    const bool greek = AdobeGlyphList::isMostlyGreek(names, dingbats);
+    // Zapf Dingbats' names, TeX's or Adobe's, by the names on the codes.
+    const AdobeGlyphList::Naming naming = AdobeGlyphList::namingOf(names);
+    const bool greek = AdobeGlyphList::isMostlyGreek(names, naming);
     std::array<std::optional<std::u32string>, 256> named;
     bool namesMeanSomething = false;
     for (int code = 0; code < 256; ++code) {
         const FontFace::Glyph& glyph = m_face.glyph(uchar(code));
         if (!glyph.index || glyph.name.isEmpty())
             continue;
-        named[code] = AdobeGlyphList::toCodePoints(glyph.name.toStdString(), dingbats, greek);
+        named[code] = AdobeGlyphList::toCodePoints(glyph.name.toStdString(), naming, greek);
         if (named[code] && isAnsiLetter(uchar(code)) && *named[code] != ansiPoints(uchar(code)))
             namesMeanSomething = true;
     }

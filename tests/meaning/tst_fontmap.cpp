@@ -21,8 +21,10 @@
 
 using namespace Qt::StringLiterals;
 using Source = FontMap::Source;
+using Naming = AdobeGlyphList::Naming;
 
 Q_DECLARE_METATYPE(FontMap::Source)
+Q_DECLARE_METATYPE(AdobeGlyphList::Naming)
 
 namespace {
 
@@ -35,6 +37,7 @@ const QString PlainFixture = u"Orvalis Test"_s;
 const QString HebrewFixture = u"Orvalis Test Hebrew"_s;
 const QString SymbolFixture = u"Orvalis Test Symbol"_s;
 const QString SymbolNames = u"Orvalis Test Symbol Names"_s;
+const QString TexFixture = u"Orvalis Test TeX"_s;
 const QString NoSuchFamily = u"Orvalis No Such Family"_s;
 
 QString chars(std::initializer_list<char32_t> points)
@@ -79,6 +82,10 @@ private Q_SLOTS:
     void glyphNames();
     void blankAndZeroWidthGlyphs_data();
     void blankAndZeroWidthGlyphs();
+    void symbolFontPieces_data();
+    void symbolFontPieces();
+    void texFontNames_data();
+    void texFontNames();
 
     void userMaps_data();
     void userMaps();
@@ -97,8 +104,11 @@ private Q_SLOTS:
     void glyphListRules_data();
     void glyphListRules();
     void glyphListIsWhole();
+    void texGlyphListIsWhole();
     void greekFontsByTheirNames_data();
     void greekFontsByTheirNames();
+    void namingByTheNames_data();
+    void namingByTheNames();
 
     void unicodeNames_data();
     void unicodeNames();
@@ -117,7 +127,7 @@ void TestFontMap::initTestCase()
     QVERIFY2(qEnvironmentVariable("FONTCONFIG_FILE").endsWith(u"fonts.conf"_s),
              "FONTCONFIG_FILE is not the test's own");
     for (const QString& family : {UrwSymbol, UrwDingbats, liberation, LatinNames, greek,
-                                  SymbolNames, u"Wingdings"_s, u"Marlett"_s}) {
+                                  SymbolNames, TexFixture, u"Wingdings"_s, u"Marlett"_s}) {
         QVERIFY2(FontMap::build(family, {}).isFontFound(), qPrintable(family));
     }
 }
@@ -262,6 +272,113 @@ void TestFontMap::blankAndZeroWidthGlyphs()
     QCOMPARE(glyph.index != 0, hasGlyph);
     QCOMPARE(glyph.blank, blank);
     QCOMPARE(glyph.zeroWidth, zeroWidth);
+}
+
+// The symbol font's marks and pieces, which the Adobe list gives private-use
+// characters, against the characters of Apple's symbol table for their
+// codes. The sans-serif marks are the marks (Apple adds a private-use
+// variant tag); the radical extender and the Apple logo have no character.
+void TestFontMap::symbolFontPieces_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<uint>("point"); // 0: no meaning
+
+    const struct {
+        int code;
+        const char* name;
+        uint point;
+    } pieces[] = {
+        {0x60, "radicalex", 0},           {0xBD, "arrowvertex", 0x23D0},
+        {0xBE, "arrowhorizex", 0x23AF},   {0xD2, "registerserif", 0x00AE},
+        {0xD3, "copyrightserif", 0x00A9}, {0xD4, "trademarkserif", 0x2122},
+        {0xE2, "registersans", 0x00AE},   {0xE3, "copyrightsans", 0x00A9},
+        {0xE4, "trademarksans", 0x2122},  {0xE6, "parenlefttp", 0x239B},
+        {0xE7, "parenleftex", 0x239C},    {0xE8, "parenleftbt", 0x239D},
+        {0xE9, "bracketlefttp", 0x23A1},  {0xEA, "bracketleftex", 0x23A2},
+        {0xEB, "bracketleftbt", 0x23A3},  {0xEC, "bracelefttp", 0x23A7},
+        {0xED, "braceleftmid", 0x23A8},   {0xEE, "braceleftbt", 0x23A9},
+        {0xEF, "braceex", 0x23AA},        {0xF3, "integraltp", 0x2320},
+        {0xF4, "integralex", 0x23AE},     {0xF5, "integralbt", 0x2321},
+        {0xF6, "parenrighttp", 0x239E},   {0xF7, "parenrightex", 0x239F},
+        {0xF8, "parenrightbt", 0x23A0},   {0xF9, "bracketrighttp", 0x23A4},
+        {0xFA, "bracketrightex", 0x23A5}, {0xFB, "bracketrightbt", 0x23A6},
+        {0xFC, "bracerighttp", 0x23AB},   {0xFD, "bracerightmid", 0x23AC},
+        {0xFE, "bracerightbt", 0x23AD},
+    };
+    for (const auto& piece : pieces) {
+        QTest::addRow("0x%X %s", piece.code, piece.name)
+            << piece.code << QString::fromLatin1(piece.name) << piece.point;
+    }
+}
+
+void TestFontMap::symbolFontPieces()
+{
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    QFETCH(uint, point);
+
+    const FontMap map = FontMap::build(UrwSymbol, {});
+    QCOMPARE(QString::fromLatin1(map.glyph(uchar(code)).name), name);
+    const FontMap::Meaning& meaning = map.meaning(uchar(code));
+    if (point) {
+        QCOMPARE(meaning.source, Source::GlyphNames);
+        QCOMPARE(meaning.text, chars({char32_t(point)}));
+    } else {
+        QCOMPARE(meaning.source, Source::Unknown);
+        QVERIFY2(meaning.detail.contains(u"private-use"_s), qPrintable(meaning.detail));
+    }
+}
+
+// A font named as TeX names its glyphs is read by TeX's glyph list: its own
+// names get their characters, and the names TeX reads otherwise than Adobe
+// ("phi" the stroked phi, "phi1" the open one) are read TeX's way. Standard
+// Symbols PS, named by Adobe, keeps Adobe's phi.
+void TestFontMap::texFontNames_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+
+    const auto row = [](const char* what, const QString& family, int code, char32_t point,
+                        const char* name) {
+        QTest::newRow(what) << family << code << chars({point}) << QString::fromLatin1(name);
+    };
+    row("epsilon1 is the lunate epsilon", TexFixture, 0x45, 0x03F5, "epsilon1");
+    row("epsilon is the Adobe list's epsilon", TexFixture, 0x65, 0x03B5, "epsilon");
+    row("phi is the stroked phi", TexFixture, 0x66, 0x03D5, "phi");
+    row("phi1 is the open phi", TexFixture, 0x46, 0x03C6, "phi1");
+    row("star", TexFixture, 0x2A, 0x22C6, "star");
+    row("lscript", TexFixture, 0x6C, 0x2113, "lscript");
+    row("prime", TexFixture, 0x27, 0x2032, "prime");
+    row("owner", TexFixture, 0x6F, 0x220B, "owner");
+    row("angbracketleft", TexFixture, 0x3C, 0x27E8, "angbracketleft");
+    row("angbracketright", TexFixture, 0x3E, 0x27E9, "angbracketright");
+    row("coproduct", TexFixture, 0x43, 0x2A3F, "coproduct");
+    row("circledot", TexFixture, 0x4F, 0x2299, "circledot");
+    row("TeX's heart is the white heart", TexFixture, 0x68, 0x2661, "heart");
+    row("TeX's dotlessj is no private use", TexFixture, 0x6A, 0x0237, "dotlessj");
+    row("an Adobe name reads as ever", TexFixture, 0x61, 0x03B1, "alpha");
+    row("the blank space is the space", TexFixture, 0x20, 0x0020, "space");
+    row("Standard Symbols PS phi is the open phi", UrwSymbol, 0x66, 0x03C6, "phi");
+    row("Standard Symbols PS phi1 is the stroked phi", UrwSymbol, 0x6A, 0x03D5, "phi1");
+    row("Standard Symbols PS heart is the black heart", UrwSymbol, 0xA9, 0x2665, "heart");
+}
+
+void TestFontMap::texFontNames()
+{
+    QFETCH(QString, family);
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+
+    const FontMap map = FontMap::build(family, {});
+    QCOMPARE(QString::fromLatin1(map.glyph(uchar(code)).name), name);
+    const FontMap::Meaning& meaning = map.meaning(uchar(code));
+    QCOMPARE(meaning.source, Source::GlyphNames);
+    QCOMPARE(meaning.text, text);
+    QCOMPARE(meaning.detail, name);
 }
 
 void TestFontMap::userMaps_data()
@@ -568,39 +685,44 @@ void TestFontMap::mapsFolderFollowsXdgDataHome()
 void TestFontMap::glyphListRules_data()
 {
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<bool>("dingbats");
+    QTest::addColumn<Naming>("naming");
     QTest::addColumn<bool>("greekFont");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("known");
 
-    const auto row = [](const char* name, const char* glyph, bool dingbats, const QString& expected,
+    const auto row = [](const char* name, const char* glyph, Naming naming, const QString& expected,
                         bool known = true, bool greekFont = false) {
-        QTest::newRow(name) << QByteArray(glyph) << dingbats << greekFont << expected << known;
+        QTest::newRow(name) << QByteArray(glyph) << naming << greekFont << expected << known;
     };
     const auto greekRow = [&row](const char* name, const char* glyph, const QString& expected) {
-        row(name, glyph, false, expected, true, true);
+        row(name, glyph, Naming::Adobe, expected, true, true);
     };
-    row("a list name", "alpha", false, chars({0x03B1}));
-    row("names are case-sensitive", "Alpha", false, chars({0x0391}));
-    row("a list name for a sequence", "dalethatafpatah", false, chars({0x05D3, 0x05B2}));
-    row("a suffix is dropped", "alpha.sc", false, chars({0x03B1}));
-    row("a ligature joins its parts", "f_f_i", false, u"ffi"_s);
-    row("uni with one character", "uni03B1", false, chars({0x03B1}));
-    row("uni with two characters", "uni03B103C9", false, chars({0x03B1, 0x03C9}));
-    row("uni takes upper-case digits only", "uni03b1", false, QString(), false);
-    row("uni refuses a surrogate", "uniD800", false, QString(), false);
-    row("uni needs groups of four", "uni03B", false, QString(), false);
-    row("u with five digits", "u1D6FC", false, chars({0x1D6FC}));
-    row("u beyond Unicode", "u110000", false, QString(), false);
-    row("u with three digits", "u3B1", false, QString(), false);
-    row("a ligature with an unknown part is unknown", "alpha_nonsense", false, QString(), false);
-    row("a name that is only a suffix", ".notdef", false, QString(), false);
-    row("a dingbat name in a dingbat font", "a60", true, chars({0x2741}));
-    row("a dingbat name elsewhere is no name", "a60", false, QString(), false);
-    row("list names still count in a dingbat font", "space", true, u" "_s);
-    row("Delta outside a Greek font is the increment", "Delta", false, chars({0x2206}));
-    row("Omega outside a Greek font is the ohm sign", "Omega", false, chars({0x2126}));
-    row("mu outside a Greek font is the micro sign", "mu", false, chars({0x00B5}));
+    const auto texRow = [&row](const char* name, const char* glyph, const QString& expected,
+                               bool known = true) {
+        row(name, glyph, Naming::TeX, expected, known);
+    };
+    row("a list name", "alpha", Naming::Adobe, chars({0x03B1}));
+    row("names are case-sensitive", "Alpha", Naming::Adobe, chars({0x0391}));
+    row("a list name for a sequence", "dalethatafpatah", Naming::Adobe, chars({0x05D3, 0x05B2}));
+    row("a suffix is dropped", "alpha.sc", Naming::Adobe, chars({0x03B1}));
+    row("a ligature joins its parts", "f_f_i", Naming::Adobe, u"ffi"_s);
+    row("uni with one character", "uni03B1", Naming::Adobe, chars({0x03B1}));
+    row("uni with two characters", "uni03B103C9", Naming::Adobe, chars({0x03B1, 0x03C9}));
+    row("uni takes upper-case digits only", "uni03b1", Naming::Adobe, QString(), false);
+    row("uni refuses a surrogate", "uniD800", Naming::Adobe, QString(), false);
+    row("uni needs groups of four", "uni03B", Naming::Adobe, QString(), false);
+    row("u with five digits", "u1D6FC", Naming::Adobe, chars({0x1D6FC}));
+    row("u beyond Unicode", "u110000", Naming::Adobe, QString(), false);
+    row("u with three digits", "u3B1", Naming::Adobe, QString(), false);
+    row("a ligature with an unknown part is unknown", "alpha_nonsense", Naming::Adobe, QString(),
+        false);
+    row("a name that is only a suffix", ".notdef", Naming::Adobe, QString(), false);
+    row("a dingbat name in a dingbat font", "a60", Naming::ZapfDingbats, chars({0x2741}));
+    row("a dingbat name elsewhere is no name", "a60", Naming::Adobe, QString(), false);
+    row("list names still count in a dingbat font", "space", Naming::ZapfDingbats, u" "_s);
+    row("Delta outside a Greek font is the increment", "Delta", Naming::Adobe, chars({0x2206}));
+    row("Omega outside a Greek font is the ohm sign", "Omega", Naming::Adobe, chars({0x2126}));
+    row("mu outside a Greek font is the micro sign", "mu", Naming::Adobe, chars({0x00B5}));
     greekRow("Delta in a Greek font is the letter", "Delta", chars({0x0394}));
     greekRow("Omega in a Greek font is the letter", "Omega", chars({0x03A9}));
     greekRow("mu in a Greek font is the letter", "mu", chars({0x03BC}));
@@ -609,18 +731,42 @@ void TestFontMap::glyphListRules_data()
     greekRow("Ohm names only the sign", "Ohm", chars({0x2126}));
     greekRow("mu1 names only the sign", "mu1", chars({0x00B5}));
     greekRow("other names read as ever in a Greek font", "alpha", chars({0x03B1}));
+    row("a serif mark is the mark, not private use", "registerserif", Naming::Adobe,
+        chars({0x00AE}));
+    row("a sans-serif mark is the mark", "trademarksans", Naming::Adobe, chars({0x2122}));
+    row("a bracket piece is Unicode's piece", "parenlefttp", Naming::Adobe, chars({0x239B}));
+    row("a piece keeps its rule for suffixes", "bracerightbt.alt", Naming::Adobe, chars({0x23AD}));
+    row("the arrow extender is Unicode's line extension", "arrowvertex", Naming::Adobe,
+        chars({0x23D0}));
+    row("the radical extender stays private use", "radicalex", Naming::Adobe, chars({0xF8E5}));
+    row("the pieces read so in a TeX font too", "integralex", Naming::TeX, chars({0x23AE}));
+    row("epsilon1 outside a TeX font is in no list", "epsilon1", Naming::Adobe, QString(), false);
+    row("phi outside a TeX font is the open phi", "phi", Naming::Adobe, chars({0x03C6}));
+    row("phi1 outside a TeX font is the stroked phi", "phi1", Naming::Adobe, chars({0x03D5}));
+    row("TeX's names are not read in a dingbat font", "lscript", Naming::ZapfDingbats, QString(),
+        false);
+    texRow("phi in a TeX font is the stroked phi", "phi", chars({0x03D5}));
+    texRow("phi1 in a TeX font is the open phi", "phi1", chars({0x03C6}));
+    texRow("epsilon1 in a TeX font is the lunate epsilon", "epsilon1", chars({0x03F5}));
+    texRow("epsilon in a TeX font is Adobe's", "epsilon", chars({0x03B5}));
+    texRow("a TeX name keeps its rule for suffixes", "lscript.alt", chars({0x2113}));
+    texRow("TeX's names join in ligatures", "lessmuch_greatermuch", chars({0x226A, 0x226B}));
+    texRow("a TeX name for a sequence", "Germandbls", u"SS"_s);
+    texRow("TeX's placeholders are in no list", "emptyslot", QString(), false);
+    texRow("Adobe's names count in a TeX font", "alpha", chars({0x03B1}));
+    texRow("uni names count in a TeX font", "uni2113", chars({0x2113}));
 }
 
 void TestFontMap::glyphListRules()
 {
     QFETCH(QByteArray, name);
-    QFETCH(bool, dingbats);
+    QFETCH(Naming, naming);
     QFETCH(bool, greekFont);
     QFETCH(QString, expected);
     QFETCH(bool, known);
 
     const std::optional<std::u32string> points =
-        AdobeGlyphList::toCodePoints(name.toStdString(), dingbats, greekFont);
+        AdobeGlyphList::toCodePoints(name.toStdString(), naming, greekFont);
     QCOMPARE(points.has_value(), known);
     if (points)
         QCOMPARE(QString::fromUcs4(points->data(), qsizetype(points->size())), expected);
@@ -657,6 +803,42 @@ void TestFontMap::greekFontsByTheirNames()
     QCOMPARE(AdobeGlyphList::isMostlyGreek(glyphNames), greek);
 }
 
+void TestFontMap::namingByTheNames_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<Naming>("naming");
+
+    QTest::newRow("TeX's own names make a TeX font")
+        << QStringList{u"alpha"_s, u"epsilon1"_s, u"phi"_s, u"phi1"_s, u"lscript"_s, u"star"_s}
+        << Naming::TeX;
+    QTest::newRow("three of TeX's own are enough")
+        << QStringList{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"prime"_s, u"owner"_s, u"coproduct"_s}
+        << Naming::TeX;
+    QTest::newRow("two are not: a stray pi1 and prime")
+        << QStringList{u"phi"_s, u"phi1"_s, u"pi1"_s, u"prime"_s, u"alpha"_s} << Naming::Adobe;
+    QTest::newRow("a name counts once, whatever its suffixes")
+        << QStringList{u"lscript"_s, u"lscript.alt"_s, u"lscript.sc"_s, u"star"_s} << Naming::Adobe;
+    QTest::newRow("names both lists know are no sign of TeX")
+        << QStringList{u"phi1"_s, u"theta1"_s, u"sigma1"_s, u"heart"_s, u"diamond"_s, u"Delta"_s}
+        << Naming::Adobe;
+    QTest::newRow("mostly a1...a206 is Zapf Dingbats")
+        << QStringList{u"a1"_s,    u"a2"_s,      u"a3"_s,   u"a4"_s,
+                       u"space"_s, u"lscript"_s, u"star"_s, u"owner"_s}
+        << Naming::ZapfDingbats;
+    QTest::newRow("no names") << QStringList{} << Naming::Adobe;
+}
+
+void TestFontMap::namingByTheNames()
+{
+    QFETCH(QStringList, names);
+    QFETCH(Naming, naming);
+
+    std::vector<std::string> glyphNames;
+    for (const QString& name : names)
+        glyphNames.push_back(name.toStdString());
+    QCOMPARE(AdobeGlyphList::namingOf(glyphNames), naming);
+}
+
 // Every name of fontTools' lists reads as fontTools reads it, which also
 // proves that the generated tables are whole and sorted for the search.
 void TestFontMap::glyphListIsWhole()
@@ -673,6 +855,7 @@ void TestFontMap::glyphListIsWhole()
     const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
     int adobe = 0;
     int dingbats = 0;
+    int pieces = 0;
     for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.split(' ');
         QVERIFY(fields.size() >= 3);
@@ -681,11 +864,47 @@ void TestFontMap::glyphListIsWhole()
             expected += char32_t(fields[i].toUInt(nullptr, 16));
         const bool zapf = fields[0] == "Z";
         (zapf ? dingbats : adobe) += 1;
-        QCOMPARE(AdobeGlyphList::toCodePoints(fields[1].toStdString(), zapf), expected);
+        const std::optional<std::u32string> points = AdobeGlyphList::toCodePoints(
+            fields[1].toStdString(), zapf ? Naming::ZapfDingbats : Naming::Adobe);
+        // The symbol font's pieces and marks alone read otherwise: as one
+        // character of Unicode's own where the list has one of private use.
+        if (!zapf && expected.size() == 1 && AdobeGlyphList::isPrivateUse(expected[0]) &&
+            points != expected) {
+            QVERIFY2(points && points->size() == 1 && !AdobeGlyphList::isPrivateUse((*points)[0]),
+                     fields[1].constData());
+            ++pieces;
+            continue;
+        }
+        QCOMPARE(points, expected);
     }
     QCOMPARE(size_t(adobe), AdobeGlyphList::adobeNameCount());
     QCOMPARE(size_t(dingbats), AdobeGlyphList::dingbatNameCount());
     QCOMPARE(adobe, 4281);
+    QCOMPARE(pieces, 28);
+}
+
+// Every line of our TeX table reads as it says in a TeX font, which proves
+// that the generated table is whole and sorted for the search.
+void TestFontMap::texGlyphListIsWhole()
+{
+    QFile table(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../meaning/texglyphnames.txt"));
+    QVERIFY2(table.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(table.fileName()));
+    int names = 0;
+    while (!table.atEnd()) {
+        const QByteArray line = table.readLine().split('#').front().simplified();
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split(' ');
+        std::u32string expected;
+        for (qsizetype i = 1; i < fields.size(); ++i) {
+            QVERIFY(fields[i].startsWith("U+"));
+            expected += char32_t(fields[i].mid(2).toUInt(nullptr, 16));
+        }
+        ++names;
+        QCOMPARE(AdobeGlyphList::toCodePoints(fields[0].toStdString(), Naming::TeX), expected);
+    }
+    QCOMPARE(size_t(names), AdobeGlyphList::texNameCount());
+    QCOMPARE(names, 279);
 }
 
 void TestFontMap::unicodeNames_data()
