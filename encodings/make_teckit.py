@@ -11,7 +11,8 @@
 import re
 import sys
 
-HEADER_KEYS = {"id", "name", "script", "aliases", "source", "licence", "check"}
+HEADER_KEYS = {"id", "name", "script", "aliases", "source", "licence", "check", "differs"}
+LIST_KEYS = {"source", "check", "differs"}
 CODE_LINE = re.compile(r"^0x([0-9A-Fa-f]{2})\s+((?:U\+[0-9A-Fa-f]{4,6}\s*)+)(?:#.*)?$")
 
 
@@ -22,7 +23,8 @@ class TableError(Exception):
 def read_table(path):
     """The table as a dict: header keys (lists for source and aliases), codes
     {byte: [code points]}, rules [lines], passes [[lines]]."""
-    table = {"source": [], "aliases": [], "codes": {}, "rules": [], "passes": []}
+    table = {"source": [], "check": [], "differs": [], "aliases": [], "codes": {}, "rules": [],
+             "passes": []}
     section = "header"
     with open(path, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
@@ -50,8 +52,8 @@ def read_table(path):
                 if not sep or key not in HEADER_KEYS:
                     raise TableError(f"{where}: not a header line: {stripped}")
                 value = value.strip()
-                if key == "source":
-                    table["source"].append(value)
+                if key in LIST_KEYS:
+                    table[key].append(value)
                 elif key == "aliases":
                     table["aliases"] += [a.strip() for a in value.split("|") if a.strip()]
                 elif key in table:
