@@ -180,6 +180,7 @@ private Q_SLOTS:
     void ambiguousNameTakesNone();
     void whichEncoding_data();
     void whichEncoding();
+    void newChoiceSeenAtOnce();
     void sourcesInOrder_data();
     void sourcesInOrder();
     void contextualRulesConvertWholeTexts();
@@ -629,6 +630,38 @@ void TestEncodings::whichEncoding()
     QCOMPARE(map.encodingInForce().reason, reason);
     QCOMPARE(map.encodingInForce().encoding ? map.encodingInForce().encoding->id : QString(), id);
     QCOMPARE(MeaningText::sourceText(map, 'a'), sourceLine);
+}
+
+// A choice written, and one rewritten in place (the folder unchanged), is
+// taken by the next request of the same FontMaps.
+void TestEncodings::newChoiceSeenAtOnce()
+{
+    QTemporaryDir folder;
+    const QList<std::pair<uchar, QString>> codes{{'a', u"\u03b1"_s}};
+    QVERIFY(writeTable(folder.path(), u"named"_s, {LatinNames}, codes));
+    QVERIFY(writeTable(folder.path(), u"other"_s, {u"Orvalis Other"_s}, codes));
+    QVERIFY(writeTable(folder.path(), u"third"_s, {u"Orvalis Third"_s}, codes));
+    const EncodingLibrary library = EncodingLibrary::fromFolder(folder.path());
+    QTemporaryDir maps;
+    FontMaps fontMaps(maps.path());
+    fontMaps.setLibrary(library);
+    QCOMPARE(fontMaps.forFamily(LatinNames)->encodingInForce().reason, Reason::ByName);
+    QString error;
+    QVERIFY2(EncodingChoice::write(LatinNames, {u"other"_s, QString()}, maps.path(), &error),
+             qPrintable(error));
+    const auto chosen = fontMaps.forFamily(LatinNames);
+    QCOMPARE(chosen->encodingInForce().reason, Reason::Chosen);
+    QCOMPARE(chosen->encodingInForce().encoding->id, u"other"_s);
+
+    QFile file(EncodingChoice::path(LatinNames, maps.path()));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray text = file.readAll();
+    text.replace("encoding: other", "encoding: third");
+    QVERIFY(file.seek(0));
+    QCOMPARE(file.write(text), text.size());
+    file.close();
+    QCOMPARE(fontMaps.forFamily(LatinNames)->encodingInForce().encoding->id, u"third"_s);
+    QCOMPARE(fontMaps.forFamily(LatinNames), fontMaps.forFamily(LatinNames));
 }
 
 void TestEncodings::sourcesInOrder_data()
