@@ -69,7 +69,7 @@ Encoding parseTable(const QByteArray& data, const QString& path)
         u"\\A0x([0-9A-Fa-f]{2})\\s+((?:U\\+[0-9A-Fa-f]{4,6}\\s*)+)(?:#.*)?\\z"_s);
     static const QRegularExpression point(u"U\\+([0-9A-Fa-f]{4,6})"_s);
     static const QStringList headerKeys{u"id"_s,     u"name"_s,    u"script"_s, u"aliases"_s,
-                                        u"source"_s, u"licence"_s, u"check"_s};
+                                        u"source"_s, u"licence"_s, u"check"_s,  u"differs"_s};
 
     Encoding encoding;
     enum class Section { Header, Codes, Rules, Pass } section = Section::Header;
@@ -116,7 +116,7 @@ Encoding parseTable(const QByteArray& data, const QString& path)
                     if (!alias.trimmed().isEmpty())
                         encoding.aliases.append(alias.trimmed());
                 }
-            } else if (key == u"check"_s) {
+            } else if (key == u"check"_s || key == u"differs"_s) {
                 // One or more; what they say is for the table check only.
             } else if (seen.contains(key)) {
                 throw fail(number, u"'%1' given twice"_s.arg(key));
