@@ -17,6 +17,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The byte codes a TECkit rule line of the byte pass converts: those on the
+// left of its ">", before any context ("/"); class definitions and comments
+// name none. The line itself was compiled and checked at build time.
+void markRuleCodes(const QString& line, std::array<bool, 256>& inRules)
+{
+    QString rule = line.left(line.indexOf(u';'));
+    const QString trimmed = rule.trimmed();
+    if (trimmed.startsWith(u"ByteClass"_s) || trimmed.startsWith(u"UniClass"_s) ||
+        trimmed.startsWith(u"Define"_s))
+        return;
+    const qsizetype arrow = rule.indexOf(u'>');
+    if (arrow < 0)
+        return;
+    rule.truncate(arrow);
+    if (rule.endsWith(u'<'))
+        rule.chop(1);
+    rule = rule.left(rule.indexOf(u'/'));
+    static const QRegularExpression byteCode(u"\\b0x([0-9A-Fa-f]{2})\\b"_s);
+    for (auto it = byteCode.globalMatch(rule); it.hasNext();)
+        inRules[std::size_t(it.next().captured(1).toInt(nullptr, 16))] = true;
+}
+
 // A table is a few kilobytes; its rules may make it a few hundred. Anything
 // far larger in a data folder is no table of ours, and is not read whole.
 constexpr qint64 MaxTableBytes = 4 * 1024 * 1024;
@@ -157,6 +179,8 @@ Encoding parseTable(const QByteArray& data, const QString& path)
             break;
         }
         case Section::Rules:
+            markRuleCodes(line, encoding.inRules);
+            break;
         case Section::Pass:
             // TECkit's own lines, compiled and checked at build time.
             break;

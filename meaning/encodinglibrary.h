@@ -28,6 +28,10 @@ struct Encoding {
     QStringList sources; // where the facts come from, with their terms
     // Each code's own meaning, none where the table has no line for it.
     std::array<std::u32string, 256> codes{};
+    // The codes that the rules take with their neighbours (the left of a
+    // byte rule): a code that means nothing alone, such as the vowel piece
+    // of a syllable, still goes through the encoding with its neighbours.
+    std::array<bool, 256> inRules{};
     QString tablePath;    // the .enc file
     QString compiledPath; // the .tec beside it
 };

@@ -171,6 +171,12 @@ UnicodeText::UnicodeText(std::shared_ptr<const FontMap> map) : m_map(std::move(m
             m_texts[code] = m_privateUse[code];
             break;
         }
+        // A code the encoding's rules take with its neighbours goes through
+        // the encoding with them; alone, it keeps its own meaning.
+        const auto& inForce = m_map->encodingInForce().encoding;
+        if (!m_converters[code] && inForce && inForce->inRules[code] &&
+            meaning.source != FontMap::Source::Edits && meaning.source != FontMap::Source::UserMap)
+            m_converters[code] = m_map->encodingConverter().get();
     }
     prepareTables();
 }

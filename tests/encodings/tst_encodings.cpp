@@ -45,6 +45,8 @@ QStringList tableIds()
     QStringList ids;
     for (const QString& name : QDir(EncodingsFolder).entryList({u"*.enc"_s}, QDir::Files))
         ids.append(name.chopped(4));
+    // By id, as the library lists them ("wingdings" before "wingdings-2").
+    ids.sort();
     return ids;
 }
 
@@ -169,6 +171,8 @@ private Q_SLOTS:
 
     void recognisedByName_data();
     void recognisedByName();
+    void realSymbolFonts_data();
+    void realSymbolFonts();
     void aliasesAreOneEncodings_data();
     void aliasesAreOneEncodings();
     void foldedSpellings_data();
@@ -401,6 +405,61 @@ void TestEncodings::recognisedByName()
     QVERIFY(MeaningText::toolTip(*map, code)
                 .split(u'\n')
                 .contains(u"from the encoding %1, recognised by name"_s.arg(encoding->name)));
+}
+
+void TestEncodings::realSymbolFonts_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("glyphs"); // how many codes the font has glyphs for, at least
+    // The codes whose glyphs Unicode has no character for: the radical's
+    // extender (0x60), the Apple logo (URW's 0x80).
+    QTest::addColumn<QStringList>("nothing");
+    QTest::newRow("fonts-wine's Wingdings")
+        << u"Wingdings"_s << u"wingdings"_s << 49 << QStringList();
+    QTest::newRow("fonts-wine's Webdings") << u"Webdings"_s << u"webdings"_s << 7 << QStringList();
+    QTest::newRow("fonts-wine's Symbol")
+        << u"Symbol"_s << u"symbol"_s << 1 << QStringList{u"0x60"_s};
+    QTest::newRow("URW's Standard Symbols PS")
+        << u"Standard Symbols PS"_s << u"symbol"_s << 180 << QStringList{u"0x60"_s, u"0x80"_s};
+    QTest::newRow("URW's D050000L") << u"D050000L"_s << u"zapf-dingbats"_s << 180 << QStringList();
+}
+
+// The symbol fonts users really have: every code the font has a glyph for
+// means something, from the encoding its name gives, and the symbol font's
+// Greek letters are Greek.
+void TestEncodings::realSymbolFonts()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, id);
+    QFETCH(int, glyphs);
+    QFETCH(QStringList, nothing);
+    QTemporaryDir maps;
+    FontMaps fontMaps(maps.path());
+    fontMaps.setLibrary(buildLibrary());
+    const auto map = fontMaps.forFamily(family);
+    QVERIFY2(map->isFontFound(), qPrintable(family));
+    QVERIFY(!map->fontFile().startsWith(FixtureFonts));
+    QCOMPARE(map->encodingInForce().reason, Reason::ByName);
+    QCOMPARE(map->encodingInForce().encoding->id, id);
+    int withGlyph = 0;
+    QStringList unmeant;
+    for (int code = 0x20; code < 256; ++code) {
+        if (!map->glyph(uchar(code)).index)
+            continue;
+        ++withGlyph;
+        if (map->meaning(uchar(code)).text.isEmpty())
+            unmeant.append(u"0x"_s + QString::number(code, 16).toUpper());
+    }
+    QVERIFY2(withGlyph >= glyphs, qPrintable(QString::number(withGlyph)));
+    QCOMPARE(unmeant, nothing);
+    if (id == u"symbol"_s) {
+        QCOMPARE(map->meaning(0x44).text, u"\u0394"_s);
+        QCOMPARE(map->meaning(0x57).text, u"\u03A9"_s);
+        QCOMPARE(map->meaning(0x6D).text, u"\u03BC"_s);
+        QCOMPARE(map->meaning(0xD2).text, u"\u00AE"_s);
+        QCOMPARE(map->meaning(0xE6).text, u"\u239B"_s);
+    }
 }
 
 void TestEncodings::aliasesAreOneEncodings_data()

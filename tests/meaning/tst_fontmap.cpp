@@ -20,6 +20,17 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// These tests read the glyph names and the user's maps; the library's
+// encodings, which would decide the symbol fonts' codes first, are left out
+// (tst_encodings has them).
+const EncodingLibrary& noEncodings()
+{
+    static const EncodingLibrary none = EncodingLibrary::fromFolders({});
+    return none;
+}
+} // namespace
 using Source = FontMap::Source;
 using Naming = AdobeGlyphList::Naming;
 
@@ -128,7 +139,7 @@ void TestFontMap::initTestCase()
              "FONTCONFIG_FILE is not the test's own");
     for (const QString& family : {UrwSymbol, UrwDingbats, liberation, LatinNames, greek,
                                   SymbolNames, TexFixture, u"Wingdings"_s, u"Marlett"_s}) {
-        QVERIFY2(FontMap::build(family, {}).isFontFound(), qPrintable(family));
+        QVERIFY2(FontMap::build(family, {}, noEncodings()).isFontFound(), qPrintable(family));
     }
 }
 
@@ -231,7 +242,7 @@ void TestFontMap::glyphNames()
     QFETCH(Source, source);
     QFETCH(QString, detail);
 
-    const FontMap map = FontMap::build(family, {});
+    const FontMap map = FontMap::build(family, {}, noEncodings());
     const FontMap::Meaning& meaning = map.meaning(uchar(code));
     QCOMPARE(meaning.source, source);
     QCOMPARE(meaning.text, text);
@@ -267,7 +278,7 @@ void TestFontMap::blankAndZeroWidthGlyphs()
     QFETCH(bool, blank);
     QFETCH(bool, zeroWidth);
 
-    const FontMap map = FontMap::build(family, {});
+    const FontMap map = FontMap::build(family, {}, noEncodings());
     const FontFace::Glyph& glyph = map.glyph(uchar(code));
     QCOMPARE(glyph.index != 0, hasGlyph);
     QCOMPARE(glyph.blank, blank);
@@ -318,7 +329,7 @@ void TestFontMap::symbolFontPieces()
     QFETCH(QString, name);
     QFETCH(uint, point);
 
-    const FontMap map = FontMap::build(UrwSymbol, {});
+    const FontMap map = FontMap::build(UrwSymbol, {}, noEncodings());
     QCOMPARE(QString::fromLatin1(map.glyph(uchar(code)).name), name);
     const FontMap::Meaning& meaning = map.meaning(uchar(code));
     if (point) {
@@ -373,7 +384,7 @@ void TestFontMap::texFontNames()
     QFETCH(QString, text);
     QFETCH(QString, name);
 
-    const FontMap map = FontMap::build(family, {});
+    const FontMap map = FontMap::build(family, {}, noEncodings());
     QCOMPARE(QString::fromLatin1(map.glyph(uchar(code)).name), name);
     const FontMap::Meaning& meaning = map.meaning(uchar(code));
     QCOMPARE(meaning.source, Source::GlyphNames);
@@ -458,7 +469,7 @@ void TestFontMap::userMaps()
     for (qsizetype i = 0; i + 1 < installed.size(); i += 2)
         QVERIFY(install(maps.path(), family, installed[i], installed[i + 1]));
 
-    const FontMap map = FontMap::build(family, maps.path());
+    const FontMap map = FontMap::build(family, maps.path(), noEncodings());
     const FontMap::Meaning& meaning = map.meaning(uchar(code));
     QCOMPARE(meaning.source, source);
     QCOMPARE(meaning.text, text);
@@ -521,7 +532,7 @@ void TestFontMap::crashingMapIsContained()
 {
     QTemporaryDir maps;
     QVERIFY(install(maps.path(), UrwSymbol, u"crashes-teckit.map"_s, u".map"_s));
-    const FontMap map = FontMap::build(UrwSymbol, maps.path());
+    const FontMap map = FontMap::build(UrwSymbol, maps.path(), noEncodings());
     QCOMPARE(map.mapError(), u"TECkit crashed on it (signal 11)"_s);
     QCOMPARE(map.mapFile(), UrwSymbol + u".map"_s);
     QCOMPARE(map.meaning(0x61).source, Source::GlyphNames);
@@ -548,6 +559,7 @@ void TestFontMap::keptUntilAFileChanges()
     QTemporaryDir dir;
     QVERIFY(install(dir.path(), LatinNames, u"plain.map"_s, u".map"_s));
     FontMaps maps(dir.path());
+    maps.setLibrary(noEncodings());
     const std::shared_ptr<const FontMap> first = maps.forFamily(LatinNames);
     QCOMPARE(first->meaning(0x61).source, Source::UserMap);
 
@@ -575,6 +587,7 @@ void TestFontMap::failedMapReportedOncePerChange()
     QTemporaryDir dir;
     QVERIFY(install(dir.path(), UrwSymbol, u"broken.map"_s, u".map"_s));
     FontMaps maps(dir.path());
+    maps.setLibrary(noEncodings());
     QSignalSpy failed(&maps, &FontMaps::mapFailed);
 
     maps.forFamily(UrwSymbol);
@@ -632,6 +645,7 @@ void TestFontMap::unreadableMapReportedOnce()
         QVERIFY(QFile::link(path, path));
     }
     FontMaps maps(dir.path());
+    maps.setLibrary(noEncodings());
     QSignalSpy failed(&maps, &FontMaps::mapFailed);
     const std::shared_ptr<const FontMap> first = maps.forFamily(UrwSymbol);
     QCOMPARE(maps.forFamily(UrwSymbol), first);
@@ -979,7 +993,7 @@ void TestFontMap::toolTips()
     QTemporaryDir maps;
     if (!map.isEmpty())
         QVERIFY(install(maps.path(), family, map, u".map"_s));
-    const FontMap fontMap = FontMap::build(family, maps.path());
+    const FontMap fontMap = FontMap::build(family, maps.path(), noEncodings());
     QCOMPARE(MeaningText::toolTip(fontMap, uchar(code)).split(u'\n'), lines);
     QCOMPARE(MeaningText::accessibleDescription(fontMap, uchar(code)).split(u'\n'), lines.mid(1));
 }
@@ -1010,7 +1024,9 @@ void TestFontMap::accessibleNames()
     QTemporaryDir maps;
     if (!map.isEmpty())
         QVERIFY(install(maps.path(), family, map, u".map"_s));
-    QCOMPARE(MeaningText::accessibleName(FontMap::build(family, maps.path()), uchar(code)), name);
+    QCOMPARE(MeaningText::accessibleName(FontMap::build(family, maps.path(), noEncodings()),
+                                         uchar(code)),
+             name);
 }
 
 void TestFontMap::phraseMeanings_data()
@@ -1087,7 +1103,8 @@ void TestFontMap::phraseMeanings()
     QTemporaryDir maps;
     if (!map.isEmpty())
         QVERIFY(install(maps.path(), family, map, u".map"_s));
-    const auto fontMap = std::make_shared<const FontMap>(FontMap::build(family, maps.path()));
+    const auto fontMap =
+        std::make_shared<const FontMap>(FontMap::build(family, maps.path(), noEncodings()));
     QCOMPARE(MeaningText::phraseMeaning(fontMap, phrase, rightToLeft), meaning);
 }
 
