@@ -170,6 +170,7 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     header->setSectionResizeMode(MapModel::SourceColumn, QHeaderView::Stretch);
 
     connect(ui->FilterBox, &QComboBox::currentIndexChanged, this, &TMapEditor::FilterBoxChange);
+    connect(ui->FindEdit, &QLineEdit::textChanged, this, &TMapEditor::FindEditChange);
     connect(ui->ImportButton, &QPushButton::clicked, this, &TMapEditor::ImportButtonClick);
     connect(ui->ExportButton, &QPushButton::clicked, this, &TMapEditor::ExportButtonClick);
     connect(ui->ClearButton, &QPushButton::clicked, this, &TMapEditor::ClearButtonClick);
@@ -181,6 +182,7 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateClearButton(); });
     table->installEventFilter(this);
+    ui->FindEdit->installEventFilter(this);
 
     reload();
     // Wide enough for every column's texts, the sources too, where the
@@ -214,6 +216,12 @@ bool TMapEditor::eventFilter(QObject* watched, QEvent* event)
             ClearButtonClick();
             return true;
         }
+    }
+    // From the find field the arrow down goes on to the codes it found.
+    if (watched == ui->FindEdit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        ui->CodeTable->setFocus();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -303,19 +311,34 @@ void TMapEditor::applyFilter()
 {
     int shown = 0;
     for (int code = 0; code < MapModel::CodeCount; ++code) {
-        const bool visible = m_model->shows(code, MapModel::Filter(ui->FilterBox->currentIndex()));
+        const bool visible =
+            m_model->shows(code, MapModel::Filter(ui->FilterBox->currentIndex())) &&
+            m_model->finds(code, ui->FindEdit->text());
         ui->CodeTable->setRowHidden(code, !visible);
         shown += visible ? 1 : 0;
     }
-    ui->CountLabel->setText(shown == 1 ? u"1 code"_s : u"%1 codes"_s.arg(shown));
+    ui->CountLabel->setText(shown == 0   ? u"no code"_s
+                            : shown == 1 ? u"1 code"_s
+                                         : u"%1 codes"_s.arg(shown));
     ui->CountLabel->setAccessibleName(ui->CountLabel->text());
 }
 
 void TMapEditor::FilterBoxChange(int)
 {
     applyFilter();
+    showFirstCode();
+}
+
+void TMapEditor::FindEditChange(const QString&)
+{
+    applyFilter();
+    showFirstCode();
+}
+
+void TMapEditor::showFirstCode()
+{
     // The first code shown becomes current, so the keyboard goes on there.
-    const QTableView* table = ui->CodeTable;
+    QTableView* table = ui->CodeTable;
     const int row = table->currentIndex().row();
     if (row < 0 || table->isRowHidden(row)) {
         for (int code = 0; code < MapModel::CodeCount; ++code) {
@@ -325,6 +348,8 @@ void TMapEditor::FilterBoxChange(int)
             }
         }
     }
+    if (currentCode() >= 0)
+        table->scrollTo(table->currentIndex());
 }
 
 int TMapEditor::currentCode() const

@@ -32,6 +32,7 @@ using Source = FontMap::Source;
 namespace {
 
 const QString Hebrew = u"Orvalis Test Hebrew"_s;
+const QString LatinNames = u"Orvalis Test Latin Names"_s;
 
 QString chars(std::initializer_list<char32_t> points)
 {
@@ -45,13 +46,16 @@ QByteArray readFile(const QString& path)
 }
 
 struct Window {
-    explicit Window(const QString& folder) : maps(folder), editor(maps, QFont(Hebrew, 20))
+    explicit Window(const QString& folder, const QString& family = Hebrew)
+        : maps(folder), editor(maps, QFont(family, 20))
     {
         editor.show();
         table = editor.findChild<QTableView*>(u"CodeTable"_s);
         status = editor.findChild<QLabel*>(u"StatusLabel"_s);
         filter = editor.findChild<QComboBox*>(u"FilterBox"_s);
         clear = editor.findChild<QPushButton*>(u"ClearButton"_s);
+        find = editor.findChild<QLineEdit*>(u"FindEdit"_s);
+        count = editor.findChild<QLabel*>(u"CountLabel"_s);
     }
 
     // Types into the code's meaning cell as a user does: Enter starts the
@@ -127,6 +131,8 @@ struct Window {
     QLabel* status = nullptr;
     QComboBox* filter = nullptr;
     QPushButton* clear = nullptr;
+    QLineEdit* find = nullptr;
+    QLabel* count = nullptr;
 };
 
 } // namespace
@@ -142,6 +148,8 @@ private Q_SLOTS:
     void filterShowsTheCodesAskedFor_data();
     void filterShowsTheCodesAskedFor();
     void clearRemovesTheEntry();
+    void findShowsTheCodesAskedFor_data();
+    void findShowsTheCodesAskedFor();
     void columnsShowTheirTexts_data();
     void columnsShowTheirTexts();
     void twoEditorsKeepEachOthersEntries_data();
@@ -290,6 +298,92 @@ void TestMapEditor::clearRemovesTheEntry()
     QTest::keyClick(window.table, Qt::Key_Delete);
     QVERIFY(!QFile::exists(FontMap::editsPath(Hebrew, maps.path())));
     QCOMPARE(window.cell('b', MapModel::SourceColumn), u"presumed from the font's Latin names"_s);
+}
+
+void TestMapEditor::findShowsTheCodesAskedFor_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QList<int>>("found");   // exactly these, where given
+    QTest::addColumn<QList<int>>("among");   // these at least
+    QTest::addColumn<QList<int>>("without"); // and none of these
+    QTest::addColumn<int>("atLeast");
+    const int all = MapModel::AllCodes;
+    const QList<int> alphas{0x41, 0x61, 0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6};
+    QTest::newRow("every alpha, accented, capital, with a combining accent")
+        << u"alpha"_s << all << alphas << QList<int>() << QList<int>() << 0;
+    QTest::newRow("in any case") << u"ALPHA"_s << all << alphas << QList<int>() << QList<int>()
+                                 << 0;
+    QTest::newRow("an accent's name finds the letters it is on")
+        << u"tonos"_s << all << QList<int>{0xE1, 0xE9} << QList<int>() << QList<int>() << 0;
+    QTest::newRow("a name's part finds many, Greek and presumed Latin")
+        << u"small letter"_s << all << QList<int>()
+        << QList<int>{0x61, 0x62, 0xE4, 0xE6, 'c', 'z', 0xE7} << QList<int>{0x41, 'C', '0', 0x3B}
+        << 40;
+    QTest::newRow("with the filter, only the codes it shows")
+        << u"small letter"_s << int(MapModel::Presumed) << QList<int>()
+        << QList<int>{'c', 'z', 0xE7} << QList<int>{0x61, 0x62, 0xE4} << 20;
+    QTest::newRow("a code in hex")
+        << u"0xE4"_s << all << QList<int>{0xE4} << QList<int>() << QList<int>() << 0;
+    QTest::newRow("a code in decimal")
+        << u"98"_s << all << QList<int>{'b'} << QList<int>() << QList<int>() << 0;
+    QTest::newRow("a character of a meaning")
+        << chars({0x03B2}) << all << QList<int>{'b'} << QList<int>() << QList<int>() << 0;
+    QTest::newRow("no match shows none")
+        << u"xyzzy"_s << all << QList<int>{-1} << QList<int>() << QList<int>() << 0;
+}
+
+// Typed into the find field of the editor on polytonic Greek: the table
+// shows the codes found, the count says how many, and clearing the field
+// shows every code again.
+void TestMapEditor::findShowsTheCodesAskedFor()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QList<int>, found);
+    QFETCH(QList<int>, among);
+    QFETCH(QList<int>, without);
+    QFETCH(int, atLeast);
+    QTemporaryDir maps;
+    QVERIFY(QFile::copy(QStringLiteral(ORVALIS_FIXTURES "/maps/polytonic.map"),
+                        maps.filePath(LatinNames + u".map"_s)));
+    Window window(maps.path(), LatinNames);
+    QCOMPARE(window.maps.forFamily(LatinNames)->meaning(0xE6).text, chars({0x03B1, 0x0301}));
+    QCOMPARE(window.maps.forFamily(LatinNames)->meaning(0xE6).source, Source::UserMap);
+    QVERIFY(window.find);
+    QCOMPARE(window.shownCodes().size(), 256);
+    window.filter->setCurrentIndex(filter);
+    window.find->setFocus();
+    // One key a character, as an input method delivers those beyond ASCII.
+    for (char32_t point : typed.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, window.find, Qt::Key_unknown,
+                            QString::fromUcs4(&point, 1), Qt::NoModifier);
+    QCOMPARE(window.find->text(), typed);
+
+    const QList<int> shown = window.shownCodes();
+    if (found == QList<int>{-1}) {
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(window.count->text(), u"no code"_s);
+    } else if (!found.isEmpty()) {
+        QCOMPARE(shown, found);
+    }
+    for (int code : among)
+        QVERIFY2(shown.contains(code), qPrintable(u"code %1 is not found"_s.arg(code)));
+    for (int code : without)
+        QVERIFY2(!shown.contains(code), qPrintable(u"code %1 is found"_s.arg(code)));
+    QVERIFY2(shown.size() >= atLeast, qPrintable(u"%1 codes"_s.arg(shown.size())));
+    if (!shown.isEmpty()) {
+        QCOMPARE(window.count->text(),
+                 shown.size() == 1 ? u"1 code"_s : u"%1 codes"_s.arg(shown.size()));
+        // The keyboard goes on at a code found.
+        QVERIFY(shown.contains(window.table->currentIndex().row()));
+        QTest::keyClick(window.find, Qt::Key_Down);
+        QCOMPARE(window.editor.focusWidget(), window.table);
+    }
+
+    window.find->clear();
+    window.filter->setCurrentIndex(MapModel::AllCodes);
+    QCOMPARE(window.shownCodes().size(), 256);
 }
 
 void TestMapEditor::columnsShowTheirTexts_data()
