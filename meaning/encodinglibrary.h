@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+class FontFace;
 class UserMap;
 
 // The legacy encodings shipped with the program: one table per encoding
@@ -37,6 +38,14 @@ public:
     static const EncodingLibrary& installed();
     // The tables of one folder only (for the tests).
     static EncodingLibrary fromFolder(const QString& folder);
+    // The tables of the folders in order, the first table of an id winning.
+    static EncodingLibrary fromFolders(const QStringList& folders);
+    // The folders installed() reads, in order (XDG_DATA_DIRS as it is now).
+    static QStringList dataFolders();
+    // One table read strictly: none, with *error set, for a table that is
+    // not of the format in every line (and for one whose id is not its file
+    // name), so that a broken or hostile file in a data folder is skipped.
+    static std::shared_ptr<const Encoding> readTable(const QString& path, QString* error);
 
     const QList<std::shared_ptr<const Encoding>>& all() const { return m_all; }
     std::shared_ptr<const Encoding> byId(const QString& id) const;
@@ -66,6 +75,8 @@ private:
 namespace FontFingerprint {
 // Empty for a family with no font file.
 QString of(const QString& family);
+// The same of a face already open; empty for a face not found.
+QString of(const FontFace& face);
 } // namespace FontFingerprint
 
 // The encoding a user chose for a family, kept in a small file of its own,
@@ -76,10 +87,12 @@ struct Choice {
     QString encodingId;
     QString fingerprint;
 };
+// The choice's file; empty for a family that cannot be a file name.
+QString path(const QString& family, const QString& mapsFolder);
+// None where there is no choice, or its file cannot be read or is not one.
 std::optional<Choice> read(const QString& family, const QString& mapsFolder);
 // Writes the choice (atomically); false with *error set when it cannot.
-bool write(const QString& family, const Choice& choice, const QString& mapsFolder,
-           QString* error);
+bool write(const QString& family, const Choice& choice, const QString& mapsFolder, QString* error);
 // Takes the choice back; the family is then recognised again, if at all.
 bool clear(const QString& family, const QString& mapsFolder, QString* error);
 // The families whose recorded fingerprint equals the given one.
@@ -92,4 +105,10 @@ struct EncodingInForce {
     Reason reason = Reason::None;
     std::shared_ptr<const Encoding> encoding; // null for None and Ambiguous
     QStringList candidates;                   // the ids, for Ambiguous
+    QStringList candidateNames;               // their names, in the same order
+    QString copiedFamily;                     // ByFingerprint: the family whose choice it takes
+
+    // Why, as the tooltip says it: "recognised by name", "chosen"...; for
+    // Ambiguous, the candidates; empty for None.
+    QString reasonText() const;
 };

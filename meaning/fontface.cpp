@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -122,6 +123,13 @@ void readGlyph(FT_Face face, FontFace::Glyph& glyph)
         return;
     const FT_GlyphSlot slot = face->glyph;
     glyph.zeroWidth = slot->metrics.horiAdvance == 0;
+    // Unscaled, a scalable font's advance is in its own units; a bitmap
+    // font's is in 1/64 pixel of its strike.
+    const double em = FT_IS_SCALABLE(face) ? double(face->units_per_EM)
+                      : face->size         ? 64.0 * face->size->metrics.y_ppem
+                                           : 0.0;
+    if (em > 0)
+        glyph.advance = int(std::lround(double(slot->metrics.horiAdvance) * 1000.0 / em));
     glyph.blank = slot->format == FT_GLYPH_FORMAT_OUTLINE ? slot->outline.n_points == 0
                                                           : slot->bitmap.rows == 0;
 }

@@ -25,6 +25,7 @@ public:
         QByteArray name;    // empty when the font keeps no names
         bool blank = false; // nothing drawn (a space, a no-break space)
         bool zeroWidth = false;
+        int advance = 0; // per 1000 em, rounded
     };
 
     // A family that fontconfig does not have (it then offers another font,
