@@ -1,5 +1,8 @@
+#include "Board/orvalis.h"
 #include "app/startup.h"
+#include "meaning/encodinglibrary.h"
 #include "meaning/fileconversion.h"
+#include "meaning/fontmaps.h"
 #include "platform/core/commandline.h"
 
 #include <QApplication>
@@ -36,14 +39,51 @@ struct ConvertOptions {
         u"right-to-left"_s, u"With --convert: lines typed right to left, put in reading order."_s};
     QCommandLineOption presumedOk{
         u"presumed-ok"_s, u"With --convert: meanings presumed from Latin glyph names count."_s};
+    QCommandLineOption listEncodings{
+        u"list-encodings"_s,
+        u"Lists the library's encodings (id, name, script, aliases), and exits."_s};
+    QCommandLineOption encoding{
+        u"encoding"_s,
+        u"Reads the font as the library's encoding ID, whatever else is known of it."_s, u"ID"_s};
 };
+
+// An id as the user typed it, its controls written out so that the message
+// stays one line.
+QString oneLine(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            out += u"\\u{%1}"_s.arg(c.unicode(), 4, 16, QChar(u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// One line per encoding, sorted by id: id, name, script and the aliases
+// joined by ", ", separated by tabs.
+int listEncodings()
+{
+    QString text;
+    for (const auto& encoding : EncodingLibrary::installed().all()) {
+        text += QStringList{encoding->id, encoding->name, encoding->script,
+                            encoding->aliases.join(u", "_s)}
+                    .join(u'\t') +
+                u'\n';
+    }
+    return CommandLine::answer({0, text, {}});
+}
 
 // The file conversion of the command line, without a display: no
 // application object is made. Status 0 when every code had a meaning, 1 when
 // some did not (listed on standard error), 2 on bad input.
-int convertFile(const CommandLine& commandLine, const ConvertOptions& options)
+int convertFile(const CommandLine& commandLine, const ConvertOptions& options,
+                std::shared_ptr<const Encoding> encoding)
 {
     FileConversion::Options conversion;
+    conversion.encoding = std::move(encoding);
     conversion.family = commandLine.value(options.convert);
     conversion.text.rightToLeft = commandLine.isSet(options.rightToLeft);
     conversion.text.presumedOk = commandLine.isSet(options.presumedOk);
@@ -65,10 +105,26 @@ int main(int argc, char* argv[])
     commandLine.addOption(convert.convert);
     commandLine.addOption(convert.rightToLeft);
     commandLine.addOption(convert.presumedOk);
+    commandLine.addOption(convert.listEncodings);
+    commandLine.addOption(convert.encoding);
     if (const auto answer = commandLine.read(CommandLine::arguments(argc, argv)))
         return CommandLine::answer(*answer);
+    if (commandLine.isSet(convert.listEncodings))
+        return listEncodings();
+    std::shared_ptr<const Encoding> encoding;
+    if (commandLine.isSet(convert.encoding)) {
+        const QString id = commandLine.value(convert.encoding);
+        encoding = EncodingLibrary::installed().byId(id);
+        if (!encoding) {
+            return CommandLine::answer(
+                {2,
+                 {},
+                 u"orvalis: there is no encoding \"%1\" in the library. Try 'orvalis "
+                 u"--list-encodings'."_s.arg(oneLine(id))});
+        }
+    }
     if (commandLine.isSet(convert.convert))
-        return convertFile(commandLine, convert);
+        return convertFile(commandLine, convert, encoding);
     for (const QCommandLineOption& option : {convert.rightToLeft, convert.presumedOk}) {
         if (commandLine.isSet(option)) {
             return CommandLine::answer(
@@ -85,6 +141,8 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(u"orvalis"_s);
     findCompanionAfterPath();
     auto program = startProgram();
+    if (encoding)
+        program->main->fontMaps()->setForcedEncoding(encoding);
     showProgram(*program);
     app.exec();
     return 0;

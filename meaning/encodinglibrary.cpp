@@ -522,7 +522,7 @@ QString EncodingInForce::reasonText() const
             const QString name = i < candidateNames.size() ? candidateNames[i] : QString();
             named.append(name.isEmpty() ? candidates[i] : u"%1 (%2)"_s.arg(name, candidates[i]));
         }
-        return u"several encodings fit, so none is taken: "_s + named.join(u", "_s);
+        return u"several encodings fit the family, none is taken: "_s + named.join(u", "_s);
     }
     }
     return {};

@@ -159,6 +159,7 @@ FileConversion::Status FileConversion::run(const Options& options, int in, int o
         return fail(u"--convert needs the name of a font family."_s);
     FontMaps maps(options.mapsFolder.isEmpty() ? FontMaps::defaultMapsFolder()
                                                : options.mapsFolder);
+    maps.setForcedEncoding(options.encoding);
     // The maps are named after the family as fontconfig spells it, whatever
     // case the user typed it in.
     const QString family = FontFace::installedFamily(options.family);
@@ -174,6 +175,12 @@ FileConversion::Status FileConversion::run(const Options& options, int in, int o
     if (!map->mapError().isEmpty()) {
         return fail(u"the map %1 %2"_s.arg(fileName(map->mapFile()),
                                            whatIsWrong(map->mapError(), u"does not compile"_s)));
+    }
+
+    const EncodingInForce& encoding = map->encodingInForce();
+    if (encoding.reason == EncodingInForce::Reason::Ambiguous) {
+        say(messages, u"the font family %1: %2 (--encoding takes one)."_s.arg(
+                          quoted(family), escaped(encoding.reasonText(), false)));
     }
 
     const UnicodeText converter(map);

@@ -27,13 +27,18 @@ public:
         QString family;
         UnicodeText::Options text;
         QString mapsFolder; // empty: FontMaps' default
+        // The library's encoding the family takes before any other (the
+        // command line's --encoding); none: the one in force for it.
+        std::shared_ptr<const Encoding> encoding;
         qsizetype blockBytes = BlockBytes;
     };
 
     // Reads the file from `in` to its end and writes the text to `out`;
     // messages (a one-line reason for BadInput, the codes without meaning
     // and their total) go to `messages`, each starting with the program's
-    // name. A write that fails ends the conversion with BadInput; what was
-    // written stays written.
+    // name. A family whose name fits several of the library's encodings
+    // takes none, and that is said in one line before the text is converted.
+    // A write that fails ends the conversion with BadInput; what was written
+    // stays written.
     static Status run(const Options& options, int in, int out, std::FILE* messages);
 };

@@ -104,12 +104,25 @@ QStringList FontMap::mapPaths(const QString& family, const QString& mapsFolder)
             folder.filePath(family + u".tec"_s)};
 }
 
-FontMap FontMap::build(const QString& family, const QString& mapsFolder)
+FontMap FontMap::build(const QString& family, const QString& mapsFolder,
+                       const EncodingLibrary& library,
+                       const std::shared_ptr<const Encoding>& forced)
 {
     FontMap map;
     map.m_family = family;
     map.m_face = FontFace::open(family);
     map.readFont();
+
+    map.findEncoding(mapsFolder, library, forced);
+    if (const std::shared_ptr<const Encoding>& encoding = map.m_encoding.encoding) {
+        map.m_encodingConverter = library.converter(*encoding);
+        const QString detail = encoding->name + u", "_s + map.m_encoding.reasonText();
+        for (int code = 0; code < 256; ++code) {
+            const std::u32string& points = encoding->codes[std::size_t(code)];
+            if (!points.empty())
+                map.m_meanings[code] = {CodeText::fromPoints(points), Source::Encoding, detail, {}};
+        }
+    }
 
     const QStringList paths = mapPaths(family, mapsFolder);
     for (qsizetype i = 1; i < paths.size(); ++i) {
@@ -144,6 +157,57 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder)
         }
     }
     return map;
+}
+
+void FontMap::findEncoding(const QString& mapsFolder, const EncodingLibrary& library,
+                           const std::shared_ptr<const Encoding>& forced)
+{
+    using Reason = EncodingInForce::Reason;
+    const auto take = [this](Reason reason, std::shared_ptr<const Encoding> encoding) {
+        m_encoding.reason = reason;
+        m_encoding.encoding = std::move(encoding);
+    };
+    if (forced)
+        return take(Reason::Forced, forced);
+    // A choice of an encoding the library no longer has chooses nothing.
+    if (const auto choice = EncodingChoice::read(m_family, mapsFolder)) {
+        if (auto encoding = library.byId(choice->encodingId))
+            return take(Reason::Chosen, std::move(encoding));
+    }
+    const auto ambiguous = [this](const QList<std::shared_ptr<const Encoding>>& candidates) {
+        m_encoding.reason = Reason::Ambiguous;
+        for (const auto& candidate : candidates) {
+            m_encoding.candidates.append(candidate->id);
+            m_encoding.candidateNames.append(candidate->name);
+        }
+    };
+    const QList<std::shared_ptr<const Encoding>> named = library.byFamilyName(m_family);
+    if (named.size() == 1)
+        return take(Reason::ByName, named.front());
+    if (named.size() > 1)
+        return ambiguous(named);
+
+    // A renamed copy of a font the user chose an encoding for.
+    QList<std::shared_ptr<const Encoding>> copied;
+    QString copiedFamily;
+    const QString fingerprint = FontFingerprint::of(m_face);
+    for (const QString& other : EncodingChoice::familiesWithFingerprint(fingerprint, mapsFolder)) {
+        if (other == m_family)
+            continue;
+        const auto choice = EncodingChoice::read(other, mapsFolder);
+        const auto encoding = choice ? library.byId(choice->encodingId) : nullptr;
+        if (!encoding || copied.contains(encoding))
+            continue;
+        copied.append(encoding);
+        if (copiedFamily.isEmpty())
+            copiedFamily = other;
+    }
+    if (copied.size() == 1) {
+        m_encoding.copiedFamily = copiedFamily;
+        return take(Reason::ByFingerprint, copied.front());
+    }
+    if (copied.size() > 1)
+        ambiguous(copied);
 }
 
 FontMap FontMap::fromMeanings(const QString& family, const std::array<Meaning, 256>& meanings,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meaning/encodinglibrary.h"
 #include "meaning/fontface.h"
 #include "meaning/mapprobe.h"
 #include "meaning/usermap.h"
@@ -17,7 +18,13 @@
 //    maps folder, a TECkit source the program writes; see MapEdits);
 // 1. the user's TECkit map for the family (<family>.map, or else
 //    <family>.tec, in the maps folder), for the codes it maps;
-// 2. the font's own glyph names, where the font's names can be trusted:
+// 2. the library's encoding in force for the family (EncodingInForce: the
+//    one given on the command line, else the one chosen for the family,
+//    else the one its name is an alias of, else the one chosen for another
+//    family whose font has the same fingerprint), for the codes its table
+//    has: a curated table is believed over the font's glyph names and over
+//    a presumed Latin. A name that fits several encodings takes none;
+// 3. the font's own glyph names, where the font's names can be trusted:
 //    - in a font with a (3,0) symbol map a name that only repeats the
 //      Windows-1252 character of its code ("a", "zero" on icons) says
 //      nothing, and any other name from the lists counts; such a font is
@@ -37,25 +44,31 @@
 //    glyph without ink is no letter, so nothing is presumed of it. In a font
 //    whose letter names are mostly Greek, "Delta", "Omega" and "mu" are the
 //    Greek letters, not the signs the list gives them (AdobeGlyphList).
-// 3. Otherwise unknown: a code the font has no glyph for, a name outside the
+// 4. Otherwise unknown: a code the font has no glyph for, a name outside the
 //    lists, no name in a font whose names mean something.
 // A map that does not compile keeps its message (mapError) and decides no
 // code.
 class FontMap {
 public:
-    enum class Source { Edits, UserMap, GlyphNames, PresumedLatin, Unknown };
+    enum class Source { Edits, UserMap, Encoding, GlyphNames, PresumedLatin, Unknown };
 
     struct Meaning {
         QString text; // none, one or several code points
         Source source = Source::Unknown;
-        // The map's file name (UserMap), the glyph's name (GlyphNames,
-        // PresumedLatin), or why the meaning is unknown.
+        // The map's file name (UserMap), the encoding's name and why it is
+        // in force (Encoding: "Georgian Academy, recognised by name"), the
+        // glyph's name (GlyphNames, PresumedLatin), or why the meaning is
+        // unknown.
         QString detail;
         // Where the map gives the code another form (a final sigma).
         QList<MapProbe::OtherForm> otherForms;
     };
 
-    static FontMap build(const QString& family, const QString& mapsFolder);
+    // With the library's encodings; `forced` (the command line's) before
+    // any other.
+    static FontMap build(const QString& family, const QString& mapsFolder,
+                         const EncodingLibrary& library = EncodingLibrary::installed(),
+                         const std::shared_ptr<const Encoding>& forced = nullptr);
 
     QString family() const { return m_family; }
     bool isFontFound() const { return m_face.isFound(); }
@@ -76,6 +89,11 @@ public:
     // Read in a child first, so a table here has converted every code.
     const std::shared_ptr<const UserMap>& editsConverter() const { return m_editsConverter; }
     const std::shared_ptr<const UserMap>& mapConverter() const { return m_mapConverter; }
+    // The library encoding's, built and checked with the program.
+    const std::shared_ptr<const UserMap>& encodingConverter() const { return m_encodingConverter; }
+
+    // The library's encoding in force for the family, and why.
+    const EncodingInForce& encodingInForce() const { return m_encoding; }
 
     const Meaning& meaning(uchar code) const { return m_meanings[code]; }
     const FontFace::Glyph& glyph(uchar code) const { return m_face.glyph(code); }
@@ -93,6 +111,8 @@ public:
 
 private:
     void readFont();
+    void findEncoding(const QString& mapsFolder, const EncodingLibrary& library,
+                      const std::shared_ptr<const Encoding>& forced);
 
     QString m_family;
     FontFace m_face;
@@ -102,5 +122,7 @@ private:
     QString m_editsError;
     std::shared_ptr<const UserMap> m_editsConverter;
     std::shared_ptr<const UserMap> m_mapConverter;
+    std::shared_ptr<const UserMap> m_encodingConverter;
+    EncodingInForce m_encoding;
     std::array<Meaning, 256> m_meanings{};
 };

@@ -41,11 +41,28 @@ QString FontMaps::defaultMapsFolder()
            u"/orvalis/maps"_s;
 }
 
+void FontMaps::setLibrary(const EncodingLibrary& library)
+{
+    m_library = &library;
+    m_entries.clear();
+}
+
+void FontMaps::setForcedEncoding(std::shared_ptr<const Encoding> encoding)
+{
+    m_forced = std::move(encoding);
+    m_entries.clear();
+}
+
+// The font file, the three map files, then the choice and the folder, which
+// decide only the encoding.
 QList<QString> FontMaps::stampFor(const QString& family, const QString& fontFile) const
 {
     QList<QString> stamp{fontFile.isEmpty() ? u"-"_s : stampOf(fontFile)};
     for (const QString& path : FontMap::mapPaths(family, m_mapsFolder))
         stamp.append(stampOf(path));
+    const QString choice = EncodingChoice::path(family, m_mapsFolder);
+    stamp.append(choice.isEmpty() ? u"-"_s : stampOf(choice));
+    stamp.append(m_mapsFolder.isEmpty() ? u"-"_s : stampOf(m_mapsFolder));
     return stamp;
 }
 
@@ -58,11 +75,13 @@ std::shared_ptr<const FontMap> FontMaps::forFamily(const QString& family)
     // A new font file under the same broken map is no news to the user.
     const bool reported = it != m_entries.constEnd() &&
                           (!it->map->mapError().isEmpty() || !it->map->editsError().isEmpty());
-    const QList<QString> oldMaps = reported ? it->stamp.mid(1) : QList<QString>();
-    auto map = std::make_shared<const FontMap>(FontMap::build(family, m_mapsFolder));
+    constexpr qsizetype MapFiles = 3;
+    const QList<QString> oldMaps = reported ? it->stamp.mid(1, MapFiles) : QList<QString>();
+    auto map =
+        std::make_shared<const FontMap>(FontMap::build(family, m_mapsFolder, *m_library, m_forced));
     const QList<QString> stamp = stampFor(family, map->fontFile());
     m_entries.insert(family, {map, stamp});
-    if (!reported || oldMaps != stamp.mid(1)) {
+    if (!reported || oldMaps != stamp.mid(1, MapFiles)) {
         if (!map->editsError().isEmpty())
             Q_EMIT mapFailed(family, map->editsFile(), map->editsError());
         if (!map->mapError().isEmpty())

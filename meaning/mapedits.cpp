@@ -515,6 +515,11 @@ QByteArray MapEdits::exportSource(const FontMap& map)
                "; inside a word, and that map's contextual rules (a final form, say)\n"
                "; are not carried over.\n";
     }
+    if (const auto& encoding = map.encodingInForce().encoding) {
+        out += "; The library's encoding " + forComment(encoding->name).toUtf8() +
+               " gave some of them, each code its own meaning; its contextual\n"
+               "; rules are not carried over.\n";
+    }
     out += "EncodingName \"" + encodingName(map.family(), "export") + "\"\n";
     out += "\npass(Byte_Unicode)\n";
     for (int code = 0; code < 256; ++code) {

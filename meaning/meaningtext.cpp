@@ -43,6 +43,8 @@ QStringList descriptionLines(const FontMap& map, uchar code)
         lines += u"the glyph has no width of its own"_s;
     if (!map.mapError().isEmpty())
         lines += u"your map %1 cannot be used: %2"_s.arg(map.mapFile(), map.mapError());
+    if (map.encodingInForce().reason == EncodingInForce::Reason::Ambiguous)
+        lines += map.encodingInForce().reasonText();
     return lines;
 }
 
@@ -56,6 +58,8 @@ QString MeaningText::sourceText(const FontMap& map, uchar code)
         return u"your own entry (%1)"_s.arg(meaning.detail);
     case FontMap::Source::UserMap:
         return u"from your map "_s + meaning.detail;
+    case FontMap::Source::Encoding:
+        return u"from the encoding "_s + meaning.detail;
     case FontMap::Source::GlyphNames:
         return u"from the font's glyph names (%1)"_s.arg(meaning.detail);
     case FontMap::Source::PresumedLatin:

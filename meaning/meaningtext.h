@@ -13,9 +13,12 @@
 namespace MeaningText {
 
 // The code in decimal and hex; the meaning with its code points and their
-// Unicode names; its source ("your map SGreek.map", "the font's glyph
-// names", "presumed from the font's Latin names", "unknown"); the map's other
-// forms; a blank glyph said so; the map's error. Plain text, one item a line.
+// Unicode names; its source ("your map SGreek.map", "the encoding SGreek,
+// recognised by name", "the font's glyph names", "presumed from the font's
+// Latin names", "unknown"); the map's other
+// forms; a blank glyph said so; the map's error; the library's encodings
+// that the family's name fits when it fits several, of which none is taken.
+// Plain text, one item a line.
 QString toolTip(const FontMap& map, uchar code);
 
 // The meaning's names ("GREEK SMALL LETTER ALPHA"), or what is known

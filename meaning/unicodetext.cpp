@@ -156,6 +156,10 @@ UnicodeText::UnicodeText(std::shared_ptr<const FontMap> map) : m_map(std::move(m
             m_converters[code] = m_map->mapConverter().get();
             m_kinds[code] = m_converters[code] ? Kind::UserMap : Kind::Meaning;
             break;
+        case FontMap::Source::Encoding:
+            m_converters[code] = m_map->encodingConverter().get();
+            m_kinds[code] = m_converters[code] ? Kind::Encoding : Kind::Meaning;
+            break;
         case FontMap::Source::GlyphNames:
             m_kinds[code] = Kind::Meaning;
             break;

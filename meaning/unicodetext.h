@@ -12,10 +12,11 @@
 #include <vector>
 
 // A phrase (bytes in a family's font) as the Unicode text it stands for.
-// - Codes decided by the editor's entries or the user's map go through that
-//   map's TECkit converter a run at a time, so its contextual rules apply (a
-//   final sigma at the end of a run); a run TECkit cannot convert falls back
-//   to the codes' own meanings.
+// - Codes decided by the editor's entries, the user's map or the library's
+//   encoding go through that map's TECkit converter a run at a time, so its
+//   contextual rules apply (a final sigma at the end of a run, a vowel sign
+//   typed before its consonant put after it); a run TECkit cannot convert
+//   falls back to the codes' own meanings.
 // - Every other code takes its meaning code by code.
 // - Tab, line feed and carriage return are themselves, always.
 // - A code with no meaning becomes U+F000 + code (the private-use convention
@@ -59,7 +60,7 @@ public:
 
 private:
     // How a code goes out.
-    enum class Kind : uchar { Itself, Edits, UserMap, Meaning, Presumed, Unknown };
+    enum class Kind : uchar { Itself, Edits, UserMap, Encoding, Meaning, Presumed, Unknown };
     struct Item;
     struct Sink;
 
