@@ -20,6 +20,8 @@ class TMapEditor;
 // made. A filter finds the unknown and presumed codes and the accents whose
 // meaning is no combining mark, and the find field codes by their number,
 // their character or their meaning's Unicode name (MapModel::finds).
+// Above the table it says which of the library's encodings is in force for
+// the family and why; Choose Encoding (TChooseEncoding) keeps another.
 // Import takes a TECkit map as the family's map; Export writes every
 // meaning in force to one .map. The main window shows it modally and asks
 // its FontMaps again when it closes. Another program's editor may save
@@ -37,6 +39,7 @@ public:
     void FilterBoxChange(int index);
     void FindEditChange(const QString& text);
     void ImportButtonClick();
+    void ChooseEncodingButtonClick();
     void ExportButtonClick();
     void ClearButtonClick();
     void CloseButtonClick();
@@ -53,6 +56,8 @@ private:
     // entries in the file; on failure says so and keeps the old ones.
     void keep(uchar code, const QString& meaning, const QString& what);
     void reload();
+    // The encoding in force for the family, and why, above the table.
+    void showEncoding();
     void applyFilter();
     // Where the current code is hidden, the first code shown becomes
     // current.

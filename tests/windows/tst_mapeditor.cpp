@@ -6,8 +6,10 @@
 // an entry can be cleared; every column shows its texts whole, the sources
 // taking the spare width; two editors on one family (as in two programs)
 // keep each other's entries.
+#include "MapEditor/chooseencoding.h"
 #include "MapEditor/mapeditor.h"
 #include "MapEditor/mapmodel.h"
+#include "meaning/encodinglibrary.h"
 #include "meaning/fontmap.h"
 #include "meaning/fontmaps.h"
 #include "meaning/mapedits.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +28,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using Source = FontMap::Source;
@@ -37,6 +43,30 @@ const QString LatinNames = u"Orvalis Test Latin Names"_s;
 QString chars(std::initializer_list<char32_t> points)
 {
     return QString::fromUcs4(points.begin(), qsizetype(points.size()));
+}
+
+// Acts on the Choose Encoding dialog once the editor shows it (modally,
+// so from a timer); a dialog still open after the deadline is cancelled,
+// so that a failed test does not hang.
+void whenChooserShown(std::function<void(TChooseEncoding*)> act)
+{
+    auto* timer = new QTimer;
+    auto* started = new QElapsedTimer;
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, started, act] {
+        auto* dialog = qobject_cast<TChooseEncoding*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            act(dialog);
+        } else if (!started->hasExpired(5000)) {
+            return;
+        }
+        if (dialog && dialog->isVisible() && started->hasExpired(5000))
+            dialog->reject();
+        timer->stop();
+        timer->deleteLater();
+        delete started;
+    });
+    timer->start(10);
 }
 
 QByteArray readFile(const QString& path)
@@ -55,6 +85,8 @@ struct Window {
         filter = editor.findChild<QComboBox*>(u"FilterBox"_s);
         clear = editor.findChild<QPushButton*>(u"ClearButton"_s);
         find = editor.findChild<QLineEdit*>(u"FindEdit"_s);
+        encoding = editor.findChild<QLabel*>(u"EncodingLabel"_s);
+        chooseEncoding = editor.findChild<QPushButton*>(u"ChooseEncodingButton"_s);
         count = editor.findChild<QLabel*>(u"CountLabel"_s);
     }
 
@@ -133,6 +165,8 @@ struct Window {
     QPushButton* clear = nullptr;
     QLineEdit* find = nullptr;
     QLabel* count = nullptr;
+    QLabel* encoding = nullptr;
+    QPushButton* chooseEncoding = nullptr;
 };
 
 } // namespace
@@ -150,6 +184,8 @@ private Q_SLOTS:
     void clearRemovesTheEntry();
     void findShowsTheCodesAskedFor_data();
     void findShowsTheCodesAskedFor();
+    void chosenEncodingGivesTheMeanings_data();
+    void chosenEncodingGivesTheMeanings();
     void columnsShowTheirTexts_data();
     void columnsShowTheirTexts();
     void twoEditorsKeepEachOthersEntries_data();
@@ -384,6 +420,99 @@ void TestMapEditor::findShowsTheCodesAskedFor()
     window.find->clear();
     window.filter->setCurrentIndex(MapModel::AllCodes);
     QCOMPARE(window.shownCodes().size(), 256);
+}
+
+void TestMapEditor::chosenEncodingGivesTheMeanings_data()
+{
+    QTest::addColumn<QString>("before"); // the encoding chosen; none: no choice
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("after");
+    const QString georgian = u"georgian-academy"_s;
+    QTest::newRow("OK reads the codes in the encoding chosen")
+        << QString() << u"georgian"_s << u"Return"_s << georgian;
+    QTest::newRow("No Encoding takes the choice back")
+        << georgian << QString() << u"No Encoding"_s << QString();
+    QTest::newRow("Cancel keeps the choice") << georgian << QString() << u"Escape"_s << georgian;
+    QTest::newRow("Cancel keeps no choice")
+        << QString() << u"georgian"_s << u"Escape"_s << QString();
+}
+
+// Choose Encoding from the editor on the Latin-names font (every code
+// presumed Latin) with the library built with the program: the choice
+// file, the table's meanings and sources, the encoding said above the
+// table, and the map the rest of the program takes from the same FontMaps.
+void TestMapEditor::chosenEncodingGivesTheMeanings()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, action);
+    QFETCH(QString, after);
+    const std::shared_ptr<const Encoding> georgian =
+        EncodingLibrary::installed().byId(u"georgian-academy"_s);
+    QVERIFY2(georgian, "the build's encodings are not found");
+    QTemporaryDir maps;
+    QString error;
+    if (!before.isEmpty())
+        QVERIFY2(EncodingChoice::write(LatinNames, {before, FontFingerprint::of(LatinNames)},
+                                       maps.path(), &error),
+                 qPrintable(error));
+    const QString path = EncodingChoice::path(LatinNames, maps.path());
+    const QByteArray file = readFile(path);
+    Window window(maps.path(), LatinNames);
+    QVERIFY(window.encoding && window.chooseEncoding);
+    const auto says = [&](const QString& id) {
+        return id.isEmpty() ? window.encoding->text().startsWith(u"No encoding"_s)
+                            : window.encoding->text().contains(u"Georgian Academy"_s) &&
+                                  window.encoding->text().contains(u", chosen"_s);
+    };
+    QVERIFY2(says(before), qPrintable(window.encoding->text()));
+
+    // Code 0xC0: U+10D0 GEORGIAN LETTER AN in the encoding, else the
+    // presumed Latin capital A with grave.
+    const QString an = chars({0x10D0});
+    QCOMPARE(window.cell(0xC0, MapModel::MeaningColumn).startsWith(an), !before.isEmpty());
+
+    bool shown = false;
+    whenChooserShown([&](TChooseEncoding* dialog) {
+        shown = true;
+        auto* find = dialog->findChild<QLineEdit*>(u"FindEdit"_s);
+        for (QChar c : typed)
+            QTest::keyClick(find, c.toLatin1());
+        if (action == u"Return"_s)
+            QTest::keyClick(find, Qt::Key_Return);
+        else if (action == u"Escape"_s)
+            QTest::keyClick(find, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"NoEncodingButton"_s),
+                              Qt::LeftButton);
+    });
+    QTest::mouseClick(window.chooseEncoding, Qt::LeftButton);
+    QVERIFY(shown);
+
+    const std::optional<EncodingChoice::Choice> choice =
+        EncodingChoice::read(LatinNames, maps.path());
+    QCOMPARE(choice ? choice->encodingId : QString(), after);
+    if (after == before)
+        QCOMPARE(readFile(path), file);
+    QVERIFY2(says(after), qPrintable(window.encoding->text()));
+    const QString meaning = window.cell(0xC0, MapModel::MeaningColumn);
+    const QString source = window.cell(0xC0, MapModel::SourceColumn);
+    const std::shared_ptr<const FontMap> map = window.maps.forFamily(LatinNames);
+    if (after.isEmpty()) {
+        QCOMPARE(meaning, chars({0x00C0}) + u"   U+00C0"_s);
+        QCOMPARE(source, u"presumed from the font's Latin names"_s);
+        QCOMPARE(map->meaning(0xC0).source, Source::PresumedLatin);
+    } else {
+        QCOMPARE(meaning, an + u"   U+10D0"_s);
+        QVERIFY2(source.contains(u"Georgian Academy"_s) && source.contains(u"chosen"_s),
+                 qPrintable(source));
+        QCOMPARE(map->meaning(0xC0).source, Source::Encoding);
+        QCOMPARE(map->meaning(0xC0).text, an);
+    }
+    // The find by meaning reads the new map's names.
+    window.find->setText(u"georgian letter"_s);
+    QCOMPARE(window.shownCodes().contains(0xC0), !after.isEmpty());
 }
 
 void TestMapEditor::columnsShowTheirTexts_data()
