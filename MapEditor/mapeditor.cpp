@@ -1,5 +1,6 @@
 #include "MapEditor/mapeditor.h"
 
+#include "MapEditor/chooseencoding.h"
 #include "MapEditor/mapmodel.h"
 #include "meaning/codetext.h"
 #include "meaning/fontmaps.h"
@@ -170,7 +171,10 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     header->setSectionResizeMode(MapModel::SourceColumn, QHeaderView::Stretch);
 
     connect(ui->FilterBox, &QComboBox::currentIndexChanged, this, &TMapEditor::FilterBoxChange);
+    connect(ui->FindEdit, &QLineEdit::textChanged, this, &TMapEditor::FindEditChange);
     connect(ui->ImportButton, &QPushButton::clicked, this, &TMapEditor::ImportButtonClick);
+    connect(ui->ChooseEncodingButton, &QPushButton::clicked, this,
+            &TMapEditor::ChooseEncodingButtonClick);
     connect(ui->ExportButton, &QPushButton::clicked, this, &TMapEditor::ExportButtonClick);
     connect(ui->ClearButton, &QPushButton::clicked, this, &TMapEditor::ClearButtonClick);
     connect(ui->CloseButton, &QPushButton::clicked, this, &TMapEditor::CloseButtonClick);
@@ -181,6 +185,7 @@ TMapEditor::TMapEditor(FontMaps& maps, const QFont& font, QWidget* parent)
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateClearButton(); });
     table->installEventFilter(this);
+    ui->FindEdit->installEventFilter(this);
 
     reload();
     // Wide enough for every column's texts, the sources too, where the
@@ -214,6 +219,12 @@ bool TMapEditor::eventFilter(QObject* watched, QEvent* event)
             ClearButtonClick();
             return true;
         }
+    }
+    // From the find field the arrow down goes on to the codes it found.
+    if (watched == ui->FindEdit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        ui->CodeTable->setFocus();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -253,8 +264,35 @@ void TMapEditor::reload()
         ui->StatusLabel->setText(problems.join(u'\n'));
 
     m_model->setMap(map);
+    showEncoding();
     applyFilter();
     updateClearButton();
+}
+
+void TMapEditor::showEncoding()
+{
+    const EncodingInForce& inForce = m_model->map()->encodingInForce();
+    QString text;
+    switch (inForce.reason) {
+    case EncodingInForce::Reason::None:
+        text =
+            u"No encoding of the program's library is in force for \"%1\": none is "
+            u"chosen, and none is recognised by the font's name or by its codes and widths."_s.arg(
+                m_family);
+        break;
+    case EncodingInForce::Reason::Ambiguous:
+        text = u"No encoding is in force: %1. Choose the one the font is in."_s.arg(
+            inForce.reasonText());
+        break;
+    default:
+        text = u"Encoding in force: %1 (%2), %3."_s.arg(inForce.encoding->name,
+                                                        inForce.encoding->id, inForce.reasonText());
+        if (inForce.reason == EncodingInForce::Reason::Forced)
+            text += u" It is taken before any choice while the program runs with --encoding."_s;
+        break;
+    }
+    ui->EncodingLabel->setText(text);
+    ui->EncodingLabel->setAccessibleName(text);
 }
 
 void TMapEditor::commitMeaning(uchar code, const QString& typed)
@@ -303,19 +341,34 @@ void TMapEditor::applyFilter()
 {
     int shown = 0;
     for (int code = 0; code < MapModel::CodeCount; ++code) {
-        const bool visible = m_model->shows(code, MapModel::Filter(ui->FilterBox->currentIndex()));
+        const bool visible =
+            m_model->shows(code, MapModel::Filter(ui->FilterBox->currentIndex())) &&
+            m_model->finds(code, ui->FindEdit->text());
         ui->CodeTable->setRowHidden(code, !visible);
         shown += visible ? 1 : 0;
     }
-    ui->CountLabel->setText(shown == 1 ? u"1 code"_s : u"%1 codes"_s.arg(shown));
+    ui->CountLabel->setText(shown == 0   ? u"no code"_s
+                            : shown == 1 ? u"1 code"_s
+                                         : u"%1 codes"_s.arg(shown));
     ui->CountLabel->setAccessibleName(ui->CountLabel->text());
 }
 
 void TMapEditor::FilterBoxChange(int)
 {
     applyFilter();
+    showFirstCode();
+}
+
+void TMapEditor::FindEditChange(const QString&)
+{
+    applyFilter();
+    showFirstCode();
+}
+
+void TMapEditor::showFirstCode()
+{
     // The first code shown becomes current, so the keyboard goes on there.
-    const QTableView* table = ui->CodeTable;
+    QTableView* table = ui->CodeTable;
     const int row = table->currentIndex().row();
     if (row < 0 || table->isRowHidden(row)) {
         for (int code = 0; code < MapModel::CodeCount; ++code) {
@@ -325,6 +378,8 @@ void TMapEditor::FilterBoxChange(int)
             }
         }
     }
+    if (currentCode() >= 0)
+        table->scrollTo(table->currentIndex());
 }
 
 int TMapEditor::currentCode() const
@@ -350,6 +405,23 @@ void TMapEditor::ClearButtonClick()
     if (code < 0 || !m_entries.contains(uchar(code)))
         return;
     commitMeaning(uchar(code), QString());
+}
+
+void TMapEditor::ChooseEncodingButtonClick()
+{
+    const std::shared_ptr<const FontMap> map = m_model->map();
+    const EncodingInForce& inForce = map->encodingInForce();
+    TChooseEncoding dialog(m_maps.library(), map, m_glyphFont, m_maps.mapsFolder(),
+                           inForce.encoding ? inForce.encoding->id : QString(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The choice file's stamp has changed, so FontMaps builds the map
+    // again, and the main window's keys take it when this window closes.
+    reload();
+    const std::shared_ptr<const Encoding> chosen = m_maps.library().byId(dialog.chosenId());
+    ui->StatusLabel->setText(
+        chosen ? u"The codes of \"%1\" are now read as %2."_s.arg(m_family, chosen->name)
+               : u"No encoding is chosen for \"%1\" now."_s.arg(m_family));
 }
 
 void TMapEditor::ImportButtonClick()

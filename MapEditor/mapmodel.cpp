@@ -5,6 +5,7 @@
 #include "meaning/fontmap.h"
 #include "meaning/mapedits.h"
 #include "meaning/meaningtext.h"
+#include "meaning/unicodenames.h"
 
 #include <QBrush>
 #include <QColor>
@@ -26,6 +27,18 @@ void MapModel::setMap(std::shared_ptr<const FontMap> map)
     if (map == m_map)
         return;
     m_map = std::move(map);
+    for (int code = 0; code < CodeCount; ++code) {
+        QString& names = m_names[code];
+        names.clear();
+        if (!m_map || m_map->meaning(uchar(code)).source == FontMap::Source::Unknown)
+            continue;
+        for (char32_t point : m_map->meaning(uchar(code)).text.toUcs4()) {
+            // ICU's labels for the nameless ("<control-0007>") are no names.
+            const QString name = UnicodeNames::name(point);
+            if (!name.isEmpty() && !name.startsWith(u'<'))
+                names += name + u'\n';
+        }
+    }
     Q_EMIT dataChanged(index(0, 0), index(CodeCount - 1, ColumnCount - 1));
 }
 
@@ -47,6 +60,29 @@ bool MapModel::shows(int code, Filter filter) const
         break;
     }
     return true;
+}
+
+bool MapModel::finds(int code, const QString& text) const
+{
+    if (code < 0 || code >= CodeCount)
+        return false;
+    const QString wanted = text.simplified();
+    if (wanted.isEmpty())
+        return true;
+    bool isNumber = false;
+    const int number = wanted.startsWith(u"0x"_s, Qt::CaseInsensitive)
+                           ? wanted.mid(2).toInt(&isNumber, 16)
+                           : wanted.toInt(&isNumber, 10);
+    if (isNumber && number == code)
+        return true;
+    if (code != 0 && wanted == QString(m_page.toChar(uchar(code))))
+        return true;
+    if (!m_map || m_map->meaning(uchar(code)).source == FontMap::Source::Unknown)
+        return false;
+    if (m_map->meaning(uchar(code)).text.contains(wanted))
+        return true;
+    // One letter is in nearly every name: it finds its character alone.
+    return wanted.size() > 1 && m_names[code].contains(wanted, Qt::CaseInsensitive);
 }
 
 int MapModel::rowCount(const QModelIndex& parent) const

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include <array>
 #include <memory>
 
 class FontMap;
@@ -38,6 +39,14 @@ public:
 
     // Whether the code is one the filter asks for (every code without a map).
     bool shows(int code, Filter filter) const;
+    // Whether the code is one the find field's text finds: any code for no
+    // text; the code itself, in decimal ("65") or hex ("0x41"); a character,
+    // the code's own on the page or one its meaning holds; and, from two
+    // characters on, a part of a Unicode name of any code point of its
+    // meaning, told without regard to case or runs of spaces ("alpha" finds
+    // U+1F00 GREEK SMALL LETTER ALPHA WITH PSILI and an alpha followed by a
+    // combining acute alike). A code without a meaning has no names.
+    bool finds(int code, const QString& text) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -56,4 +65,7 @@ private:
 
     CodePage m_page;
     std::shared_ptr<const FontMap> m_map;
+    // Each code's meaning's Unicode names in upper case, one a line, made
+    // with the map (256 codes' names are read once, not at each key).
+    std::array<QString, CodeCount> m_names{};
 };

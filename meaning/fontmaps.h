@@ -35,6 +35,7 @@ public:
     // The encodings the maps take; the installed library unless a test
     // gives its own. Kept maps are built again.
     void setLibrary(const EncodingLibrary& library);
+    const EncodingLibrary& library() const { return *m_library; }
     // The encoding every family takes before any other (the command line's
     // --encoding); none to take it back. Kept maps are built again.
     void setForcedEncoding(std::shared_ptr<const Encoding> encoding);

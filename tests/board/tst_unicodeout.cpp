@@ -18,6 +18,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void unicodeFontDialog();
     void unicodeFontDialogOffersFamiliesOnly();
     void editMapOpensTheEditor();
+    void encodingChosenInTheEditorShowsOnTheKeys();
     void copyAsUnicode_data();
     void copyAsUnicode();
     void contextMenuOffersItAfterCopy();
@@ -279,6 +281,51 @@ void TestUnicodeOut::editMapOpensTheEditor()
     QCOMPARE(opened, u"TMapEditor"_s);
     QVERIFY(m_program->main->isVisible());
     QTRY_VERIFY2(keyA->toolTip().contains(u"HEBREW LETTER ALEF"_s), qPrintable(keyA->toolTip()));
+}
+
+// An encoding chosen in the editor's Choose Encoding is the keys' source
+// once the editor has closed.
+void TestUnicodeOut::encodingChosenInTheEditorShowsOnTheKeys()
+{
+    start("[ExportFont]\nFont=Orvalis Test Hebrew\n");
+    KeyButton* keyA = nullptr;
+    for (const KeySpec& spec : keyTable()) {
+        if (spec.kind == KeyKind::Character && spec.unshifted == 'a')
+            keyA = m_program->main->key(spec.number);
+    }
+    QVERIFY(keyA);
+    QTRY_VERIFY(keyA->toolTip().contains(u"LATIN SMALL LETTER A"_s));
+    QVERIFY(!keyA->toolTip().contains(u"Georgian Academy"_s));
+    QStringList opened;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        opened.append(QString::fromLatin1(editor->metaObject()->className()));
+        auto* choose = editor->findChild<QPushButton*>(u"ChooseEncodingButton"_s);
+        if (!choose) {
+            editor->reject();
+            return;
+        }
+        QTimer::singleShot(0, [&] {
+            auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!chooser)
+                return;
+            opened.append(QString::fromLatin1(chooser->metaObject()->className()));
+            auto* find = chooser->findChild<QLineEdit*>(u"FindEdit"_s);
+            if (find) {
+                QTest::keyClicks(find, u"georgian"_s);
+                QTest::keyClick(find, Qt::Key_Return);
+            }
+            if (chooser->isVisible())
+                chooser->reject();
+        });
+        QTest::mouseClick(choose, Qt::LeftButton);
+        editor->reject();
+    });
+    action(u"EditMap1"_s)->trigger();
+    QCOMPARE(opened, (QStringList{u"TMapEditor"_s, u"TChooseEncoding"_s}));
+    QTRY_VERIFY2(keyA->toolTip().contains(u"Georgian Academy"_s), qPrintable(keyA->toolTip()));
 }
 
 void TestUnicodeOut::copyAsUnicode_data()

@@ -6,8 +6,10 @@
 // an entry can be cleared; every column shows its texts whole, the sources
 // taking the spare width; two editors on one family (as in two programs)
 // keep each other's entries.
+#include "MapEditor/chooseencoding.h"
 #include "MapEditor/mapeditor.h"
 #include "MapEditor/mapmodel.h"
+#include "meaning/encodinglibrary.h"
 #include "meaning/fontmap.h"
 #include "meaning/fontmaps.h"
 #include "meaning/mapedits.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +28,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using Source = FontMap::Source;
@@ -32,10 +38,35 @@ using Source = FontMap::Source;
 namespace {
 
 const QString Hebrew = u"Orvalis Test Hebrew"_s;
+const QString LatinNames = u"Orvalis Test Latin Names"_s;
 
 QString chars(std::initializer_list<char32_t> points)
 {
     return QString::fromUcs4(points.begin(), qsizetype(points.size()));
+}
+
+// Acts on the Choose Encoding dialog once the editor shows it (modally,
+// so from a timer); a dialog still open after the deadline is cancelled,
+// so that a failed test does not hang.
+void whenChooserShown(std::function<void(TChooseEncoding*)> act)
+{
+    auto* timer = new QTimer;
+    auto* started = new QElapsedTimer;
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, started, act] {
+        auto* dialog = qobject_cast<TChooseEncoding*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            act(dialog);
+        } else if (!started->hasExpired(5000)) {
+            return;
+        }
+        if (dialog && dialog->isVisible() && started->hasExpired(5000))
+            dialog->reject();
+        timer->stop();
+        timer->deleteLater();
+        delete started;
+    });
+    timer->start(10);
 }
 
 QByteArray readFile(const QString& path)
@@ -45,13 +76,18 @@ QByteArray readFile(const QString& path)
 }
 
 struct Window {
-    explicit Window(const QString& folder) : maps(folder), editor(maps, QFont(Hebrew, 20))
+    explicit Window(const QString& folder, const QString& family = Hebrew)
+        : maps(folder), editor(maps, QFont(family, 20))
     {
         editor.show();
         table = editor.findChild<QTableView*>(u"CodeTable"_s);
         status = editor.findChild<QLabel*>(u"StatusLabel"_s);
         filter = editor.findChild<QComboBox*>(u"FilterBox"_s);
         clear = editor.findChild<QPushButton*>(u"ClearButton"_s);
+        find = editor.findChild<QLineEdit*>(u"FindEdit"_s);
+        encoding = editor.findChild<QLabel*>(u"EncodingLabel"_s);
+        chooseEncoding = editor.findChild<QPushButton*>(u"ChooseEncodingButton"_s);
+        count = editor.findChild<QLabel*>(u"CountLabel"_s);
     }
 
     // Types into the code's meaning cell as a user does: Enter starts the
@@ -127,6 +163,10 @@ struct Window {
     QLabel* status = nullptr;
     QComboBox* filter = nullptr;
     QPushButton* clear = nullptr;
+    QLineEdit* find = nullptr;
+    QLabel* count = nullptr;
+    QLabel* encoding = nullptr;
+    QPushButton* chooseEncoding = nullptr;
 };
 
 } // namespace
@@ -142,6 +182,10 @@ private Q_SLOTS:
     void filterShowsTheCodesAskedFor_data();
     void filterShowsTheCodesAskedFor();
     void clearRemovesTheEntry();
+    void findShowsTheCodesAskedFor_data();
+    void findShowsTheCodesAskedFor();
+    void chosenEncodingGivesTheMeanings_data();
+    void chosenEncodingGivesTheMeanings();
     void columnsShowTheirTexts_data();
     void columnsShowTheirTexts();
     void twoEditorsKeepEachOthersEntries_data();
@@ -290,6 +334,185 @@ void TestMapEditor::clearRemovesTheEntry()
     QTest::keyClick(window.table, Qt::Key_Delete);
     QVERIFY(!QFile::exists(FontMap::editsPath(Hebrew, maps.path())));
     QCOMPARE(window.cell('b', MapModel::SourceColumn), u"presumed from the font's Latin names"_s);
+}
+
+void TestMapEditor::findShowsTheCodesAskedFor_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QList<int>>("found");   // exactly these, where given
+    QTest::addColumn<QList<int>>("among");   // these at least
+    QTest::addColumn<QList<int>>("without"); // and none of these
+    QTest::addColumn<int>("atLeast");
+    const int all = MapModel::AllCodes;
+    const QList<int> alphas{0x41, 0x61, 0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6};
+    QTest::newRow("every alpha, accented, capital, with a combining accent")
+        << u"alpha"_s << all << alphas << QList<int>() << QList<int>() << 0;
+    QTest::newRow("in any case") << u"ALPHA"_s << all << alphas << QList<int>() << QList<int>()
+                                 << 0;
+    QTest::newRow("an accent's name finds the letters it is on")
+        << u"tonos"_s << all << QList<int>{0xE1, 0xE9} << QList<int>() << QList<int>() << 0;
+    QTest::newRow("a name's part finds many, Greek and presumed Latin")
+        << u"small letter"_s << all << QList<int>()
+        << QList<int>{0x61, 0x62, 0xE4, 0xE6, 'c', 'z', 0xE7} << QList<int>{0x41, 'C', '0', 0x3B}
+        << 40;
+    QTest::newRow("with the filter, only the codes it shows")
+        << u"small letter"_s << int(MapModel::Presumed) << QList<int>()
+        << QList<int>{'c', 'z', 0xE7} << QList<int>{0x61, 0x62, 0xE4} << 20;
+    QTest::newRow("a code in hex")
+        << u"0xE4"_s << all << QList<int>{0xE4} << QList<int>() << QList<int>() << 0;
+    QTest::newRow("a code in decimal")
+        << u"98"_s << all << QList<int>{'b'} << QList<int>() << QList<int>() << 0;
+    QTest::newRow("a character of a meaning")
+        << chars({0x03B2}) << all << QList<int>{'b'} << QList<int>() << QList<int>() << 0;
+    QTest::newRow("no match shows none")
+        << u"xyzzy"_s << all << QList<int>{-1} << QList<int>() << QList<int>() << 0;
+}
+
+// Typed into the find field of the editor on polytonic Greek: the table
+// shows the codes found, the count says how many, and clearing the field
+// shows every code again.
+void TestMapEditor::findShowsTheCodesAskedFor()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QList<int>, found);
+    QFETCH(QList<int>, among);
+    QFETCH(QList<int>, without);
+    QFETCH(int, atLeast);
+    QTemporaryDir maps;
+    QVERIFY(QFile::copy(QStringLiteral(ORVALIS_FIXTURES "/maps/polytonic.map"),
+                        maps.filePath(LatinNames + u".map"_s)));
+    Window window(maps.path(), LatinNames);
+    QCOMPARE(window.maps.forFamily(LatinNames)->meaning(0xE6).text, chars({0x03B1, 0x0301}));
+    QCOMPARE(window.maps.forFamily(LatinNames)->meaning(0xE6).source, Source::UserMap);
+    QVERIFY(window.find);
+    QCOMPARE(window.shownCodes().size(), 256);
+    window.filter->setCurrentIndex(filter);
+    window.find->setFocus();
+    // One key a character, as an input method delivers those beyond ASCII.
+    for (char32_t point : typed.toUcs4())
+        QTest::sendKeyEvent(QTest::Click, window.find, Qt::Key_unknown,
+                            QString::fromUcs4(&point, 1), Qt::NoModifier);
+    QCOMPARE(window.find->text(), typed);
+
+    const QList<int> shown = window.shownCodes();
+    if (found == QList<int>{-1}) {
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(window.count->text(), u"no code"_s);
+    } else if (!found.isEmpty()) {
+        QCOMPARE(shown, found);
+    }
+    for (int code : among)
+        QVERIFY2(shown.contains(code), qPrintable(u"code %1 is not found"_s.arg(code)));
+    for (int code : without)
+        QVERIFY2(!shown.contains(code), qPrintable(u"code %1 is found"_s.arg(code)));
+    QVERIFY2(shown.size() >= atLeast, qPrintable(u"%1 codes"_s.arg(shown.size())));
+    if (!shown.isEmpty()) {
+        QCOMPARE(window.count->text(),
+                 shown.size() == 1 ? u"1 code"_s : u"%1 codes"_s.arg(shown.size()));
+        // The keyboard goes on at a code found.
+        QVERIFY(shown.contains(window.table->currentIndex().row()));
+        QTest::keyClick(window.find, Qt::Key_Down);
+        QCOMPARE(window.editor.focusWidget(), window.table);
+    }
+
+    window.find->clear();
+    window.filter->setCurrentIndex(MapModel::AllCodes);
+    QCOMPARE(window.shownCodes().size(), 256);
+}
+
+void TestMapEditor::chosenEncodingGivesTheMeanings_data()
+{
+    QTest::addColumn<QString>("before"); // the encoding chosen; none: no choice
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("after");
+    const QString georgian = u"georgian-academy"_s;
+    QTest::newRow("OK reads the codes in the encoding chosen")
+        << QString() << u"georgian"_s << u"Return"_s << georgian;
+    QTest::newRow("No Encoding takes the choice back")
+        << georgian << QString() << u"No Encoding"_s << QString();
+    QTest::newRow("Cancel keeps the choice") << georgian << QString() << u"Escape"_s << georgian;
+    QTest::newRow("Cancel keeps no choice")
+        << QString() << u"georgian"_s << u"Escape"_s << QString();
+}
+
+// Choose Encoding from the editor on the Latin-names font (every code
+// presumed Latin) with the library built with the program: the choice
+// file, the table's meanings and sources, the encoding said above the
+// table, and the map the rest of the program takes from the same FontMaps.
+void TestMapEditor::chosenEncodingGivesTheMeanings()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, action);
+    QFETCH(QString, after);
+    const std::shared_ptr<const Encoding> georgian =
+        EncodingLibrary::installed().byId(u"georgian-academy"_s);
+    QVERIFY2(georgian, "the build's encodings are not found");
+    QTemporaryDir maps;
+    QString error;
+    if (!before.isEmpty())
+        QVERIFY2(EncodingChoice::write(LatinNames, {before, FontFingerprint::of(LatinNames)},
+                                       maps.path(), &error),
+                 qPrintable(error));
+    const QString path = EncodingChoice::path(LatinNames, maps.path());
+    const QByteArray file = readFile(path);
+    Window window(maps.path(), LatinNames);
+    QVERIFY(window.encoding && window.chooseEncoding);
+    const auto says = [&](const QString& id) {
+        return id.isEmpty() ? window.encoding->text().startsWith(u"No encoding"_s)
+                            : window.encoding->text().contains(u"Georgian Academy"_s) &&
+                                  window.encoding->text().contains(u", chosen"_s);
+    };
+    QVERIFY2(says(before), qPrintable(window.encoding->text()));
+
+    // Code 0xC0: U+10D0 GEORGIAN LETTER AN in the encoding, else the
+    // presumed Latin capital A with grave.
+    const QString an = chars({0x10D0});
+    QCOMPARE(window.cell(0xC0, MapModel::MeaningColumn).startsWith(an), !before.isEmpty());
+
+    bool shown = false;
+    whenChooserShown([&](TChooseEncoding* dialog) {
+        shown = true;
+        auto* find = dialog->findChild<QLineEdit*>(u"FindEdit"_s);
+        for (QChar c : typed)
+            QTest::keyClick(find, c.toLatin1());
+        if (action == u"Return"_s)
+            QTest::keyClick(find, Qt::Key_Return);
+        else if (action == u"Escape"_s)
+            QTest::keyClick(find, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"NoEncodingButton"_s),
+                              Qt::LeftButton);
+    });
+    QTest::mouseClick(window.chooseEncoding, Qt::LeftButton);
+    QVERIFY(shown);
+
+    const std::optional<EncodingChoice::Choice> choice =
+        EncodingChoice::read(LatinNames, maps.path());
+    QCOMPARE(choice ? choice->encodingId : QString(), after);
+    if (after == before)
+        QCOMPARE(readFile(path), file);
+    QVERIFY2(says(after), qPrintable(window.encoding->text()));
+    const QString meaning = window.cell(0xC0, MapModel::MeaningColumn);
+    const QString source = window.cell(0xC0, MapModel::SourceColumn);
+    const std::shared_ptr<const FontMap> map = window.maps.forFamily(LatinNames);
+    if (after.isEmpty()) {
+        QCOMPARE(meaning, chars({0x00C0}) + u"   U+00C0"_s);
+        QCOMPARE(source, u"presumed from the font's Latin names"_s);
+        QCOMPARE(map->meaning(0xC0).source, Source::PresumedLatin);
+    } else {
+        QCOMPARE(meaning, an + u"   U+10D0"_s);
+        QVERIFY2(source.contains(u"Georgian Academy"_s) && source.contains(u"chosen"_s),
+                 qPrintable(source));
+        QCOMPARE(map->meaning(0xC0).source, Source::Encoding);
+        QCOMPARE(map->meaning(0xC0).text, an);
+    }
+    // The find by meaning reads the new map's names.
+    window.find->setText(u"georgian letter"_s);
+    QCOMPARE(window.shownCodes().contains(0xC0), !after.isEmpty());
 }
 
 void TestMapEditor::columnsShowTheirTexts_data()

@@ -50,6 +50,8 @@ private Q_SLOTS:
     void aTableOfTheCodes();
     void filterShowsTheCodesAskedFor_data();
     void filterShowsTheCodesAskedFor();
+    void findFindsTheCodesAskedFor_data();
+    void findFindsTheCodesAskedFor();
     void aNewMapOrPageRepaintsOnlyWhenItDiffers();
 };
 
@@ -227,6 +229,46 @@ void TestMapModel::filterShowsTheCodesAskedFor()
     } else {
         QCOMPARE(codes, shown);
     }
+}
+
+void TestMapModel::findFindsTheCodesAskedFor_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("found"); // none: every code
+
+    QTest::newRow("no text finds every code") << QString() << QList<int>();
+    QTest::newRow("spaces alone find every code") << u"   "_s << QList<int>();
+    QTest::newRow("a code in decimal") << u"97"_s << QList<int>{'a'};
+    QTest::newRow("a code in hex") << u"0x3D"_s << QList<int>{'='};
+    QTest::newRow("a code in lower-case hex") << u"0x3d"_s << QList<int>{'='};
+    QTest::newRow("a number past the codes finds none") << u"300"_s << QList<int>{-1};
+    QTest::newRow("the code's own character") << u"f"_s << QList<int>{'f'};
+    QTest::newRow("one letter is no part of a name") << u"L"_s << QList<int>{'L'};
+    QTest::newRow("a character of a meaning") << chars({0x05D0}) << QList<int>{'a'};
+    QTest::newRow("a part of a name, in any case") << u"hebrew LETTER"_s << QList<int>{'a'};
+    QTest::newRow("a mark's name") << u"acute"_s << QList<int>{0x60};
+    QTest::newRow("a name beyond the BMP") << u"tremolo"_s << QList<int>{'g'};
+    QTest::newRow("runs of spaces count as one") << u"  sign   visarga "_s << QList<int>{'d'};
+    QTest::newRow("a presumed meaning's name") << u"equals sign"_s << QList<int>{'='};
+    QTest::newRow("no name holds it") << u"alphabet"_s << QList<int>{-1};
+}
+
+void TestMapModel::findFindsTheCodesAskedFor()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, found);
+    MapModel model;
+    model.setMap(madeUpMap());
+
+    QList<int> codes;
+    for (int code = 0; code < 256; ++code) {
+        if (model.finds(code, text))
+            codes.append(code);
+    }
+    if (found.isEmpty())
+        QCOMPARE(codes.size(), 256);
+    else
+        QCOMPARE(codes, found == QList<int>{-1} ? QList<int>() : found);
 }
 
 void TestMapModel::aNewMapOrPageRepaintsOnlyWhenItDiffers()
