@@ -93,9 +93,12 @@ void TestKeyMeanings::keysSayWhatTheyType_data()
     QTest::addColumn<QStringList>("toolTipHas");
 
     const QByteArray alef = "EncodingName \"Test\"\npass(Byte_Unicode)\n0x61 <> U+05D0\n";
-    QTest::newRow("a symbol font's glyph names")
+    // URW's copy of Symbol is recognised by its name: the library's encoding
+    // decides its codes before its glyph names.
+    QTest::newRow("a symbol font's encoding")
         << u"Standard Symbols PS"_s << QByteArray() << false << u"GREEK SMALL LETTER ALPHA"_s
-        << QStringList{u"97"_s, u"0x61"_s, u"U+03B1"_s, u"the font's glyph names"_s};
+        << QStringList{u"97"_s, u"0x61"_s, u"U+03B1"_s,
+                       u"from the encoding Symbol, recognised by name"_s};
     QTest::newRow("the upper layout's code")
         << u"Standard Symbols PS"_s << QByteArray() << true << u"GREEK CAPITAL LETTER ALPHA"_s
         << QStringList{u"65"_s, u"0x41"_s, u"U+0391"_s};
@@ -108,9 +111,9 @@ void TestKeyMeanings::keysSayWhatTheyType_data()
     QTest::newRow("the user's map gives a Latin font its meaning")
         << u"Liberation Serif"_s << alef << false << u"HEBREW LETTER ALEF"_s
         << QStringList{u"your map Liberation Serif.map"_s};
-    QTest::newRow("codes the map leaves alone keep the font's meaning")
+    QTest::newRow("codes the map leaves alone fall to the font's encoding")
         << u"Standard Symbols PS"_s << alef << true << u"GREEK CAPITAL LETTER ALPHA"_s
-        << QStringList{u"the font's glyph names"_s};
+        << QStringList{u"from the encoding Symbol, recognised by name"_s};
 }
 
 void TestKeyMeanings::keysSayWhatTheyType()
