@@ -162,9 +162,13 @@ FileConversion::Status FileConversion::run(const Options& options, int in, int o
     maps.setForcedEncoding(options.encoding);
     // The maps are named after the family as fontconfig spells it, whatever
     // case the user typed it in.
-    const QString family = FontFace::installedFamily(options.family);
+    // A text in a font that is not installed here (a document from someone
+    // else) converts all the same where the library knows its encoding, by
+    // the family's name or by --encoding.
+    const QString installed = FontFace::installedFamily(options.family);
+    const QString family = installed.isEmpty() ? options.family : installed;
     const std::shared_ptr<const FontMap> map = maps.forFamily(family);
-    if (family.isEmpty() || !map->isFontFound())
+    if (!map->isFontFound() && !map->encodingInForce().encoding)
         return fail(u"the font family %1 is not installed."_s.arg(quoted(options.family)));
     // A broken map would leave its codes to the font's names: a different
     // text from the one the user's map was written for.

@@ -204,6 +204,8 @@ private Q_SLOTS:
     void convertsWithLibraryFont_data();
     void convertsWithLibraryFont();
     void convertForced();
+    void convertWithoutTheFont_data();
+    void convertWithoutTheFont();
     void convertSaysAmbiguous();
 
 private:
@@ -1083,6 +1085,39 @@ void TestEncodings::convertForced()
     QCOMPARE(forced.err, QByteArray());
     QCOMPARE(forced.exitCode, 0);
     QCOMPARE(pointsText(QString::fromUtf8(forced.out)), pointsText(sample.expected));
+}
+
+void TestEncodings::convertWithoutTheFont_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("the family's name, as a PDF's subset names it")
+        << QStringList{u"--convert"_s, u"ABCDEF+AcadNusx-Bold"_s} << 0;
+    QTest::newRow("--encoding with a family not installed")
+        << QStringList{u"--convert"_s, u"No Such Font"_s, u"--encoding"_s, CopiedId} << 0;
+    QTest::newRow("no encoding and no font") << QStringList{u"--convert"_s, u"No Such Font"_s}
+                                             << 2;
+}
+
+// A document from someone else, in a font not installed here, converts where
+// the library knows the font's encoding.
+void TestEncodings::convertWithoutTheFont()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QString error;
+    const auto samples = samplesOf(CopiedId, &error);
+    QVERIFY2(samples && !samples->isEmpty(), qPrintable(error));
+    const Sample& sample = samples->front();
+    const Run converted = run(arguments, sample.bytes);
+    QCOMPARE(converted.exitCode, exitCode);
+    if (exitCode == 0) {
+        QCOMPARE(converted.err, QByteArray());
+        QCOMPARE(pointsText(QString::fromUtf8(converted.out)), pointsText(sample.expected));
+    } else {
+        QCOMPARE(converted.err,
+                 QByteArray("orvalis: the font family \"No Such Font\" is not installed.\n"));
+    }
 }
 
 // Two installed tables that name the family: --convert says so in one line,
