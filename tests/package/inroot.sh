@@ -46,6 +46,14 @@ runuser -u "$user" -- env -u DISPLAY orvalis --help | grep -q -- '--version' || 
 /usr/libexec/orvalis/word --version
 man_page=$(dpkg-query -L orvalis | grep '/man1/orvalis.1.gz$') || fail "no manual page"
 
+step "the installed encoding library lists its tables and converts with them"
+encodings=$(runuser -u "$user" -- env -u DISPLAY orvalis --list-encodings | wc -l)
+echo "$encodings encodings"
+[ "$encodings" -ge 40 ] || fail "orvalis --list-encodings lists $encodings encodings"
+# SGkClassic is not installed in the root: its encoding is known by its name.
+greek=$(printf 'abg' | runuser -u "$user" -- env -u DISPLAY orvalis --convert SGkClassic)
+[ "$greek" = "αβγ" ] || fail "orvalis --convert SGkClassic gives '$greek'"
+
 step "purging the package removes every file it brought"
 apt-get purge -y -q orvalis
 status=$(dpkg-query -W -f='${db:Status-Status}' orvalis 2>/dev/null || true)
