@@ -78,7 +78,8 @@ struct Choice {
 };
 std::optional<Choice> read(const QString& family, const QString& mapsFolder);
 // Writes the choice (atomically); false with *error set when it cannot.
-bool write(const QString& family, const Choice& choice, const QString& mapsFolder, QString* error);
+bool write(const QString& family, const Choice& choice, const QString& mapsFolder,
+           QString* error);
 // Takes the choice back; the family is then recognised again, if at all.
 bool clear(const QString& family, const QString& mapsFolder, QString* error);
 // The families whose recorded fingerprint equals the given one.
