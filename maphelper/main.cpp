@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -196,6 +197,13 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
+    // A crash is the helper's plain death by its signal, which the program
+    // names, even where a sanitizer or a crash reporter has put a handler of
+    // its own on it.
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        ::sigaction(signal, &plain, nullptr);
     endWithTheProgram();
     limitMemory();
     Maps maps;
@@ -209,7 +217,7 @@ int main(int argc, char** argv)
         // nothing is answered, and the program sees us end.
         if (!reply)
             return 1;
-        if (!writeAll(STDOUT_FILENO, frame(*reply)))
+        if (!writeAll(STDOUT_FILENO, lengthOf(*reply)) || !writeAll(STDOUT_FILENO, *reply))
             return 1;
     }
 }

@@ -38,6 +38,7 @@ constexpr std::size_t KeptIdle = 2;
 // this much, each with its own deadline.
 constexpr qsizetype RequestBytes = 1 << 20;
 constexpr std::size_t RequestRuns = 65536;
+constexpr int SocketBytes = 1 << 20;
 
 struct Outcome {
     enum Kind {
@@ -74,6 +75,12 @@ public:
         }
         const int ours = fds[0];
         ::fcntl(ours, F_SETFL, ::fcntl(ours, F_GETFL) | O_NONBLOCK);
+        // Room for a block of text and its answer at once, so that a long
+        // conversion is not a thousand small waits.
+        for (int end : {ours, theirs}) {
+            for (int option : {SO_SNDBUF, SO_RCVBUF})
+                ::setsockopt(end, SOL_SOCKET, option, &SocketBytes, sizeof SocketBytes);
+        }
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -138,13 +145,20 @@ public:
     Outcome exchange(const QByteArray& message, const QDeadlineTimer& deadline,
                      const std::atomic_bool* cancel)
     {
-        const QByteArray out = frame(message);
+        // The frame's length, then the message as it is: a text's runs are
+        // not copied once more.
+        const QByteArray prefix = lengthOf(message);
+        const qsizetype total = prefix.size() + message.size();
         qsizetype sent = 0;
-        while (sent < out.size()) {
+        while (sent < total) {
             if (const auto stop = wait(POLLOUT, deadline, cancel))
                 return *stop;
+            const bool header = sent < prefix.size();
+            const char* from =
+                header ? prefix.constData() + sent : message.constData() + (sent - prefix.size());
+            const qsizetype left = header ? prefix.size() - sent : total - sent;
             const ssize_t done =
-                ::send(m_fd, out.constData() + sent, std::size_t(out.size() - sent), MSG_NOSIGNAL);
+                ::send(m_fd, from, std::size_t(left), MSG_NOSIGNAL | (header ? MSG_MORE : 0));
             if (done < 0) {
                 if (errno == EINTR || errno == EAGAIN)
                     continue;

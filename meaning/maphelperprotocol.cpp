@@ -307,16 +307,17 @@ std::optional<ConvertAnswer> decodeConvertAnswer(const QByteArray& message, std:
     return in.atEnd() ? std::optional(std::move(answer)) : std::nullopt;
 }
 
-QByteArray frame(const QByteArray& message)
+QByteArray lengthOf(const QByteArray& message)
 {
-    QByteArray out;
-    out.reserve(message.size() + 4);
     const auto size = quint32(message.size());
     const char bytes[4] = {char(size & 0xFF), char((size >> 8) & 0xFF), char((size >> 16) & 0xFF),
                            char((size >> 24) & 0xFF)};
-    out.append(bytes, 4);
-    out.append(message);
-    return out;
+    return QByteArray(bytes, 4);
+}
+
+QByteArray frame(const QByteArray& message)
+{
+    return lengthOf(message) + message;
 }
 
 } // namespace MapHelperProtocol

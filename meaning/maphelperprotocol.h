@@ -82,7 +82,8 @@ std::optional<QString> decodeLoaded(const QByteArray& message);
 // Exactly `runs` texts, or none.
 std::optional<ConvertAnswer> decodeConvertAnswer(const QByteArray& message, std::size_t runs);
 
-// The frame around a message.
+// The frame around a message, and the length that starts it.
 QByteArray frame(const QByteArray& message);
+QByteArray lengthOf(const QByteArray& message);
 
 } // namespace MapHelperProtocol
