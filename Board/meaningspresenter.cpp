@@ -28,6 +28,12 @@ MeaningsPresenter::MeaningsPresenter(FontMaps& maps, std::function<QString()> fa
     m_phraseMeaningTimer->setSingleShot(true);
     m_phraseMeaningTimer->setInterval(PhraseMeaningPause);
     connect(m_phraseMeaningTimer, &QTimer::timeout, this, &MeaningsPresenter::showPhraseMeaning);
+    // The keys show the codes' own meanings while the maps are read away
+    // from the window, and the maps' once they are in.
+    connect(&m_maps, &FontMaps::mapsRead, this, [this](const QString& family) {
+        if (family == m_family())
+            meaningsDue();
+    });
     window->installEventFilter(this);
 }
 
@@ -66,7 +72,7 @@ bool MeaningsPresenter::eventFilter(QObject* watched, QEvent* event)
 void MeaningsPresenter::showMeanings()
 {
     m_meaningsDue = false;
-    const std::shared_ptr<const FontMap> map = m_maps.forFamily(m_family());
+    const std::shared_ptr<const FontMap> map = m_maps.current(m_family());
     for (const KeySpec& spec : keyTable()) {
         if (spec.kind != KeyKind::Character)
             continue;
@@ -95,5 +101,5 @@ void MeaningsPresenter::showPhraseMeaning()
 {
     m_phraseMeaningTimer->stop();
     m_phrase->setAccessibleDescription(MeaningText::phraseMeaning(
-        m_maps.forFamily(m_family()), m_phrase->text(), m_rightToLeft->isChecked()));
+        m_maps.current(m_family()), m_phrase->text(), m_rightToLeft->isChecked()));
 }

@@ -22,7 +22,10 @@ class QTimer;
 // window has handled its first update request. After that the keys follow
 // their faces once the events in hand are done (several relabels in a row
 // make one update), and the phrase's meaning is made again once typing
-// pauses.
+// pauses. The maps are never waited for: until a family's map files are
+// read (at the first request, and after each change of a file), the keys
+// show the codes' own meanings, and they are shown again once the maps are
+// in (FontMaps::mapsRead).
 class MeaningsPresenter : public QObject {
     Q_OBJECT
 public:

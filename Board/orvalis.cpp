@@ -464,10 +464,10 @@ std::optional<QString> TOrvalis::unicodeTextToSend(const QByteArray& phrase,
                                                    const QString& goButton)
 {
     const QString family = exportFont().name();
-    const std::shared_ptr<const FontMap> before = m_fontMaps->forFamily(family);
+    const std::shared_ptr<const FontMap> before = m_fontMaps->current(family);
     std::optional<QString> text = UnicodeOut::textToSend(
         *m_fontMaps, family, phrase, ui->RightToLeftCheckBox->isChecked(), goButton, this);
-    if (m_fontMaps->forFamily(family) != before)
+    if (m_fontMaps->current(family) != before)
         m_meanings->meaningsDue();
     return text;
 }

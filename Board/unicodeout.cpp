@@ -12,16 +12,44 @@
 #include "platform/forms/unicodequestion.h"
 
 #include <QClipboard>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace UnicodeOut {
 
+namespace {
+
+// The text must come from the family's maps, so a reading of them under way
+// (at start-up, or after a change of a file) is waited for: in a loop that
+// repaints and takes no input, so the phrase stays as it was, for at most
+// as long as the reading may take (the helper kills a reading at its
+// deadline, which leaves the map with an error and its codes to the font).
+void waitForMaps(FontMaps& maps, const QString& family)
+{
+    if (!maps.isReading(family))
+        return;
+    QEventLoop loop;
+    const QMetaObject::Connection read =
+        QObject::connect(&maps, &FontMaps::mapsRead, &loop, [&](const QString& done) {
+            if (done == family)
+                loop.quit();
+        });
+    QTimer::singleShot(MapsWaitMs, &loop, &QEventLoop::quit);
+    if (maps.isReading(family))
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(read);
+}
+
+} // namespace
+
 std::optional<QString> textToSend(FontMaps& maps, const QString& family, const QByteArray& phrase,
                                   bool rightToLeft, const QString& goButton, QWidget* parent)
 {
     bool mayConfirm = true;
+    waitForMaps(maps, family);
     for (;;) {
         const std::shared_ptr<const FontMap> map = maps.forFamily(family);
         const UnicodeText::Result result =

@@ -16,7 +16,13 @@ class QWidget;
 // UnmeantCodes decides).
 namespace UnicodeOut {
 
-// The text to send, or none when the user cancelled. Confirming the presumed
+// How long Copy and Export as Unicode wait for the family's map files while
+// they are being read: the two files' readings and their helpers' start.
+inline constexpr int MapsWaitMs = 2 * 5000 + 1000;
+
+// The text to send, or none when the user cancelled. While the family's map
+// files are being read the text waits for them (repainting, taking no
+// input, MapsWaitMs at most), so that it comes from the user's map. Confirming the presumed
 // meanings writes them into the family's edits file, converts again with the
 // new map and asks again only if codes are still without a meaning (without
 // offering to confirm a second time). A confirm that cannot be written is

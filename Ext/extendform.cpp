@@ -50,6 +50,22 @@ void TExtendForm::FormCreate()
     ui->AsciiValPanelNum->setAccessibleDescription(ui->AsciiValPanel->text());
 }
 
+void TExtendForm::setFontMaps(FontMaps* maps)
+{
+    if (m_fontMaps)
+        disconnect(m_fontMaps, nullptr, this, nullptr);
+    m_fontMaps = maps;
+    if (!maps)
+        return;
+    connect(maps, &FontMaps::mapsRead, this, [this](const QString& family) {
+        const QString name = m_exportFontName ? m_exportFontName() : QString();
+        if (family != name)
+            return;
+        ui->ExtendedListBox->codeModel()->setMap(m_fontMaps->current(name));
+        describePreview(ui->AsciiValPanelNum->text().toInt());
+    });
+}
+
 void TExtendForm::FormActivate()
 {
     const QString name = m_exportFontName ? m_exportFontName() : QString();
@@ -59,7 +75,7 @@ void TExtendForm::FormActivate()
     listFont.setStyleStrategy(QFont::NoFontMerging);
     ui->ExtendedListBox->setFont(listFont);
     ui->ExtendedListBox->showCodes(name);
-    ui->ExtendedListBox->codeModel()->setMap(m_fontMaps ? m_fontMaps->forFamily(name) : nullptr);
+    ui->ExtendedListBox->codeModel()->setMap(m_fontMaps ? m_fontMaps->current(name) : nullptr);
     QFont previewFont = ui->ExtendedPanel->font();
     previewFont.setFamilies({name});
     previewFont.setStyleStrategy(QFont::NoFontMerging);

@@ -24,7 +24,8 @@ public:
 
     void setExportFontName(std::function<QString()> name) { m_exportFontName = std::move(name); }
     // Where the codes' meanings come from; none: the codes say nothing of them.
-    void setFontMaps(FontMaps* maps) { m_fontMaps = maps; }
+    // A family's maps read while the window is open show at once.
+    void setFontMaps(FontMaps* maps);
     // The code goes in as both the shifted and the unshifted character.
     void setAddToPhrase(std::function<void(uchar code)> add) { m_addToPhrase = std::move(add); }
 

@@ -14,7 +14,9 @@
 # with LibreOffice Writer, with the memory of the processes) and the phrase of
 # a megabyte (paste, export, typing right to left for two minutes at most),
 # then the font maps (each family's map built 50 times, without and with
-# a user map, and handed out again from the cache), and last orvalis
+# a user map, and handed out again from the cache), then what the map
+# helper costs a phrase's conversion (1000 of a phrase of 64 bytes, in the
+# helper and in process, and the helper's start), and last orvalis
 # --convert on 10 MB, left to right and right to left, with and without a
 # user map (the median of 5 runs, in MB/s of input). Each run has a session
 # bus of its own, so that no word processor of the user's answers.
@@ -27,7 +29,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DORVALIS_B
 # The tests are configured for the export's word processor stand-in only.
 cmake --build "$build" -j"$(nproc)" \
     --target bench_startup bench_frame bench_keyboard bench_export bench_companion bench_load bench_bigphrase \
-    bench_fontmap bench_convert \
+    bench_fontmap bench_convert bench_maphelper maphelper \
     orvalis_test_peer word \
     >/dev/null
 export XDG_CONFIG_HOME=$(mktemp -d)
@@ -64,5 +66,7 @@ screen "$build/bench/bench_bigphrase" 1048576 120
 FONTCONFIG_FILE="$PWD/$build/tests/meaning/fonts.conf" ORVALIS_BENCH_MAP=tests/fixtures/maps/context.map \
     "$build/bench/bench_fontmap" 50 "Standard Symbols PS" D050000L "Liberation Serif" \
     Wingdings "Orvalis Test Latin Names"
+FONTCONFIG_FILE="$PWD/$build/tests/meaning/fonts.conf" \
+    "$build/bench/bench_maphelper" tests/fixtures/maps/greek.map 1000
 FONTCONFIG_FILE="$PWD/$build/tests/meaning/fonts.conf" \
     "$build/bench/bench_convert" "$build/app/orvalis" tests/fixtures/maps 5 10

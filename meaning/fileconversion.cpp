@@ -100,10 +100,20 @@ public:
     {
     }
 
-    // Whole lines, or the file's last line.
-    bool convert(const QByteArray& lines)
+    // Whole lines, or the file's last line: false when they cannot be
+    // written, or when a map failed converting them (failure says which and
+    // why, and nothing of these lines is written).
+    bool convert(const QByteArray& lines, QString* failure)
     {
         const UnicodeText::Result result = m_converter.convert(lines, m_options);
+        if (!result.mapFailures.isEmpty()) {
+            const UnicodeText::Result::MapFailure& failed = result.mapFailures.constFirst();
+            const bool edits = failed.fileName == m_converter.map().editsFile();
+            *failure = u"%1 %2 could not convert the text: %3"_s.arg(
+                edits ? u"the map editor's entries"_s : u"the map"_s, fileName(failed.fileName),
+                oneLine(failed.message));
+            return false;
+        }
         for (int code = 0; code < 256; ++code) {
             m_unmeant[code] += result.unmeant[code];
             m_presumed[code] = m_presumed[code] || result.presumed[code];
@@ -193,7 +203,12 @@ FileConversion::Status FileConversion::run(const Options& options, int in, int o
     QByteArray block(blockBytes, Qt::Uninitialized);
     // The start of a line whose end is still to come.
     QByteArray pending;
-    const auto writeFailed = [&fail] {
+    // A map that crashes TECkit (in the map helper) or never finishes: the
+    // text up to the lines it failed on stays written.
+    QString mapFailure;
+    const auto writeFailed = [&fail, &mapFailure] {
+        if (!mapFailure.isEmpty())
+            return fail(mapFailure);
         return fail(
             u"cannot write the text: %1"_s.arg(QString::fromLocal8Bit(std::strerror(errno))));
     };
@@ -216,10 +231,10 @@ FileConversion::Status FileConversion::run(const Options& options, int in, int o
         if (whole > 0) {
             bool written = false;
             if (pending.isEmpty()) {
-                written = conversion.convert(QByteArray::fromRawData(data, whole));
+                written = conversion.convert(QByteArray::fromRawData(data, whole), &mapFailure);
             } else {
                 pending.append(data, whole);
-                written = conversion.convert(pending);
+                written = conversion.convert(pending, &mapFailure);
                 pending.clear();
             }
             if (!written)
@@ -227,7 +242,7 @@ FileConversion::Status FileConversion::run(const Options& options, int in, int o
         }
         pending.append(data + whole, got - whole);
     }
-    if (!pending.isEmpty() && !conversion.convert(pending))
+    if (!pending.isEmpty() && !conversion.convert(pending, &mapFailure))
         return writeFailed();
     return conversion.report(messages);
 }

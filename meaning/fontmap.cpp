@@ -2,6 +2,7 @@
 
 #include "meaning/adobeglyphlist.h"
 #include "meaning/codetext.h"
+#include "meaning/maphelper.h"
 #include "meaning/mapreader.h"
 
 #include <QDir>
@@ -44,30 +45,21 @@ bool isPrivateUse(const std::u32string& points)
 
 namespace {
 
-// Anything of the name in the folder, a symlink that leads nowhere (or to
-// itself) included: it is a map the user meant, and one that cannot be read
-// is said, never taken as no map.
-bool isThere(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 bool isFileName(const QString& family)
 {
     return !family.isEmpty() && !family.contains(u'/') && family != u"."_s && family != u".."_s;
 }
 
-// A map read in a child, its converter made here from the child's table.
-std::shared_ptr<const UserMap> converterOf(const MapReader::Result& read)
-{
-    if (!read.error.isEmpty() || read.table.isEmpty())
-        return nullptr;
-    auto map = std::make_shared<UserMap>(UserMap::fromCompiled(read.table, read.fileName));
-    return map->isUsable() ? map : nullptr;
-}
-
 } // namespace
+
+// Anything of the name in the folder, a symlink that leads nowhere (or to
+// itself) included: it is a map the user meant, and one that cannot be read
+// is said, never taken as no map.
+bool FontMap::isThere(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 QString FontMap::editsPath(const QString& family, const QString& mapsFolder)
 {
@@ -87,9 +79,26 @@ QStringList FontMap::mapPaths(const QString& family, const QString& mapsFolder)
             folder.filePath(family + u".tec"_s)};
 }
 
+QString FontMap::userMapPath(const QString& family, const QString& mapsFolder)
+{
+    const QStringList paths = mapPaths(family, mapsFolder);
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        if (isThere(paths[i]))
+            return paths[i];
+    }
+    return {};
+}
+
 FontMap FontMap::build(const QString& family, const QString& mapsFolder,
                        const EncodingLibrary& library,
                        const std::shared_ptr<const Encoding>& forced)
+{
+    return withoutMaps(family, mapsFolder, library, forced).withMaps(readMaps(family, mapsFolder));
+}
+
+FontMap FontMap::withoutMaps(const QString& family, const QString& mapsFolder,
+                             const EncodingLibrary& library,
+                             const std::shared_ptr<const Encoding>& forced)
 {
     FontMap map;
     map.m_family = family;
@@ -106,16 +115,29 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder,
                 map.m_meanings[code] = {CodeText::fromPoints(points), Source::Encoding, detail, {}};
         }
     }
+    return map;
+}
 
-    const QStringList paths = mapPaths(family, mapsFolder);
-    for (qsizetype i = 1; i < paths.size(); ++i) {
-        const QString& path = paths[i];
-        if (!isThere(path))
-            continue;
-        const MapReader::Result user = MapReader::readInChild(path);
+FontMap::MapFiles FontMap::readMaps(const QString& family, const QString& mapsFolder,
+                                    const std::atomic_bool* cancel)
+{
+    MapFiles files;
+    const QString edits = editsPath(family, mapsFolder);
+    if (!edits.isEmpty() && isThere(edits))
+        files.edits = MapReader::read(edits, MapHelper::ReadDeadlineMs, cancel);
+    if (const QString user = userMapPath(family, mapsFolder); !user.isEmpty())
+        files.user = MapReader::read(user, MapHelper::ReadDeadlineMs, cancel);
+    return files;
+}
+
+FontMap FontMap::withMaps(const MapFiles& maps) const
+{
+    FontMap map = *this;
+    if (maps.user) {
+        const MapReader::Result& user = *maps.user;
         map.m_mapFile = user.fileName;
         map.m_mapError = user.error;
-        map.m_mapConverter = converterOf(user);
+        map.m_mapConverter = user.error.isEmpty() ? user.converter : nullptr;
         for (int code = 0; code < 256; ++code) {
             const auto& reading = user.readings[code];
             if (!reading)
@@ -123,15 +145,13 @@ FontMap FontMap::build(const QString& family, const QString& mapsFolder,
             map.m_meanings[code] = {reading->text, Source::UserMap, user.fileName,
                                     reading->otherForms};
         }
-        break; // a source that fails does not hand over to the compiled one
     }
-
     // The editor's entries come before everything else.
-    if (!paths.isEmpty() && isThere(paths.front())) {
-        const MapReader::Result edits = MapReader::readInChild(paths.front());
+    if (maps.edits) {
+        const MapReader::Result& edits = *maps.edits;
         map.m_editsFile = edits.fileName;
         map.m_editsError = edits.error;
-        map.m_editsConverter = converterOf(edits);
+        map.m_editsConverter = edits.error.isEmpty() ? edits.converter : nullptr;
         for (int code = 0; code < 256; ++code) {
             const auto& reading = edits.readings[code];
             if (reading)

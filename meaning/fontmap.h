@@ -2,15 +2,18 @@
 
 #include "meaning/encodinglibrary.h"
 #include "meaning/fontface.h"
+#include "meaning/mapconverter.h"
 #include "meaning/mapprobe.h"
-#include "meaning/usermap.h"
+#include "meaning/mapreader.h"
 #include "platform/core/codepage.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <memory>
+#include <optional>
 
 // What each byte code of a font family stands for in Unicode, and where that
 // came from. The sources are decided code by code, the first that applies:
@@ -64,11 +67,30 @@ public:
         QList<MapProbe::OtherForm> otherForms;
     };
 
-    // With the library's encodings; `forced` (the command line's) before
-    // any other.
+    // Everything at once: the font, the library's encoding, then its maps
+    // read in the helper. `forced` (the command line's) before any other
+    // encoding.
     static FontMap build(const QString& family, const QString& mapsFolder,
                          const EncodingLibrary& library = EncodingLibrary::installed(),
                          const std::shared_ptr<const Encoding>& forced = nullptr);
+
+    // The two halves of a build, for reading the maps away from the window:
+    // what the font and the library's encoding say (the choice file and the
+    // fingerprints are in the maps folder), and the maps' files read in the
+    // helper (an
+    // entries file or user map that is not there is none; `cancel` stops a
+    // reading under way).
+    static FontMap withoutMaps(const QString& family, const QString& mapsFolder = {},
+                               const EncodingLibrary& library = EncodingLibrary::installed(),
+                               const std::shared_ptr<const Encoding>& forced = nullptr);
+    struct MapFiles {
+        std::optional<MapReader::Result> edits;
+        std::optional<MapReader::Result> user;
+    };
+    static MapFiles readMaps(const QString& family, const QString& mapsFolder,
+                             const std::atomic_bool* cancel = nullptr);
+    // This map with the maps' meanings over the font's, code by code.
+    FontMap withMaps(const MapFiles& maps) const;
 
     QString family() const { return m_family; }
     bool isFontFound() const { return m_face.isFound(); }
@@ -86,10 +108,12 @@ public:
 
     // The maps in force as TECkit converters, for converting whole texts
     // with their contextual rules; null where there is none or it failed.
-    // Read in a child first, so a table here has converted every code.
-    const std::shared_ptr<const UserMap>& editsConverter() const { return m_editsConverter; }
-    const std::shared_ptr<const UserMap>& mapConverter() const { return m_mapConverter; }
-    // The library encoding's, built and checked with the program.
+    // The user's maps convert in the map helper, which has read every code
+    // of them.
+    const std::shared_ptr<const MapConverter>& editsConverter() const { return m_editsConverter; }
+    const std::shared_ptr<const MapConverter>& mapConverter() const { return m_mapConverter; }
+    // The library encoding's, built and checked with the program; it
+    // converts in the program's own process.
     const std::shared_ptr<const UserMap>& encodingConverter() const { return m_encodingConverter; }
 
     // The library's encoding in force for the family, and why.
@@ -103,6 +127,13 @@ public:
     static QStringList mapPaths(const QString& family, const QString& mapsFolder);
     // <family>.edits.map; empty for a family that cannot be a file name.
     static QString editsPath(const QString& family, const QString& mapsFolder);
+    // The user's map in force: the .map where anything of that name is
+    // there (a source that fails does not hand over to the compiled one),
+    // else the .tec where anything is; empty when neither is.
+    static QString userMapPath(const QString& family, const QString& mapsFolder);
+    // Anything of the name, a symlink that leads nowhere included: a map the
+    // user meant.
+    static bool isThere(const QString& path);
 
     // A map of given meanings and glyphs, with no font or map file behind
     // it (for checking the conversions on made-up fonts).
@@ -120,8 +151,8 @@ private:
     QString m_mapError;
     QString m_editsFile;
     QString m_editsError;
-    std::shared_ptr<const UserMap> m_editsConverter;
-    std::shared_ptr<const UserMap> m_mapConverter;
+    std::shared_ptr<const MapConverter> m_editsConverter;
+    std::shared_ptr<const MapConverter> m_mapConverter;
     std::shared_ptr<const UserMap> m_encodingConverter;
     EncodingInForce m_encoding;
     std::array<Meaning, 256> m_meanings{};

@@ -30,9 +30,6 @@ namespace {
 // a character or a short sequence, so the editor takes far fewer.
 constexpr qsizetype MaxPoints = 32;
 constexpr qsizetype TeckitMaxPoints = 255;
-// A map is a page of rules; anything bigger is not one (a .tec of SIL's
-// largest collections is under a megabyte).
-constexpr qint64 MaxImportBytes = 16 * 1024 * 1024;
 // Enough of a family's name for a person to recognise it in the header.
 constexpr qsizetype MaxNameInComment = 200;
 
@@ -269,7 +266,7 @@ bool replaceEntries(const QString& path, const QString& family, const MapEdits::
     }
     const QByteArray data = MapEdits::source(family, entries);
     const QString fileName = QFileInfo(path).fileName();
-    const MapReader::Result read = MapReader::readInChild(data, true, fileName);
+    const MapReader::Result read = MapReader::read(data, true, fileName);
     if (!read.error.isEmpty())
         return fail(error, u"TECkit does not take the entries: "_s + read.error);
     if (!sameAsEntries(read, entries))
@@ -371,7 +368,7 @@ MapEdits::Entries MapEdits::read(const QString& family, const QString& mapsFolde
     const QString path = FontMap::editsPath(family, mapsFolder);
     if (path.isEmpty() || !QFileInfo::exists(path))
         return {};
-    const MapReader::Result read = MapReader::readInChild(path);
+    const MapReader::Result read = MapReader::read(path);
     if (!read.error.isEmpty()) {
         if (error)
             *error = read.error;
@@ -458,16 +455,18 @@ bool MapEdits::import(const QString& file, const QString& family, const QString&
     QFile in(file);
     if (QString why; RegularFile::open(in, &why) != RegularFile::Status::Opened)
         return fail(error, u"%1 cannot be read: %2"_s.arg(file, why));
-    if (in.size() > MaxImportBytes)
-        return fail(error, u"%1 is too large for a map (%2 bytes)"_s.arg(file).arg(in.size()));
-    const QByteArray data = in.read(MaxImportBytes + 1);
-    if (in.error() != QFileDevice::NoError || data.size() > MaxImportBytes)
+    if (const QString large = MapReader::tooLarge(in.size()); !large.isEmpty())
+        return fail(error, info.fileName() + u": "_s + large);
+    const QByteArray data = in.read(MapReader::MaxBytes + 1);
+    if (in.error() != QFileDevice::NoError)
         return fail(error, u"%1 cannot be read: %2"_s.arg(file, in.errorString()));
+    if (const QString large = MapReader::tooLarge(data.size()); !large.isEmpty())
+        return fail(error, info.fileName() + u": "_s + large);
 
     // The child compiles it and converts every code, alone and inside words
     // (the phrases MapProbe reads meanings from): a map that crashes or stalls
     // TECkit, or converts none of the 256 codes, is no map for this family.
-    const MapReader::Result read = MapReader::readInChild(data, source, info.fileName());
+    const MapReader::Result read = MapReader::read(data, source, info.fileName());
     if (!read.error.isEmpty())
         return fail(error, info.fileName() + u": "_s + read.error);
     if (std::none_of(read.readings.begin(), read.readings.end(),

@@ -1,15 +1,47 @@
 #include "meaning/unicodetext.h"
 
 #include "meaning/readingorder.h"
+#include "meaning/usermap.h"
 
 #include <algorithm>
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 
-// Where a conversion writes: the text so far, and the codes counted.
+// A run of a map's codes whose text the map gives once every run of the
+// text has been handed to it: where the text goes, and which of the map's
+// requests are its own (a marked run's pieces between its marks, then the
+// run whole).
+struct UnicodeText::Pending {
+    std::size_t at = 0;
+    std::size_t batch = 0;
+    std::size_t first = 0;
+    QByteArray run;
+    std::vector<std::pair<qsizetype, char16_t>> marks;
+};
+
+// Where a conversion writes: the text so far, the codes counted, and the
+// runs each map is still to convert.
 struct UnicodeText::Sink {
+    struct Batch {
+        const MapConverter* converter = nullptr;
+        std::vector<QByteArray> runs;
+        std::vector<std::optional<std::u32string>> texts;
+    };
+
     std::u16string text;
     Result& result;
+    std::vector<Pending> pending;
+    std::vector<Batch> batches;
+
+    std::size_t batchOf(const MapConverter& converter)
+    {
+        for (std::size_t i = 0; i < batches.size(); ++i) {
+            if (batches[i].converter == &converter)
+                return i;
+        }
+        batches.push_back({&converter, {}, {}});
+        return batches.size() - 1;
+    }
 };
 
 struct UnicodeText::Item {
@@ -77,6 +109,17 @@ std::size_t commonSuffix(const std::u32string& a, const std::u32string& b)
     while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n])
         ++n;
     return n;
+}
+
+// Where a run's marks are, each place once.
+std::vector<qsizetype> boundsOf(const std::vector<std::pair<qsizetype, char16_t>>& marks)
+{
+    std::vector<qsizetype> bounds;
+    for (const auto& mark : marks) {
+        if (bounds.empty() || bounds.back() != mark.first)
+            bounds.push_back(mark.first);
+    }
+    return bounds;
 }
 
 QString normalized(const std::u16string& text)
@@ -220,72 +263,109 @@ QString UnicodeText::unitText(uchar code, bool presumedOk) const
 
 void UnicodeText::appendCode(uchar code, bool mirrored, Options options, Sink& sink) const
 {
+    appendCodeTo(code, mirrored, options, sink.result, sink.text);
+}
+
+void UnicodeText::appendCodeTo(uchar code, bool mirrored, Options options, Result& result,
+                               std::u16string& out) const
+{
     if (m_counted[options.presumedOk][code]) {
-        ++sink.result.unmeant[code];
-        sink.result.presumed[code] = m_kinds[code] == Kind::Presumed;
+        ++result.unmeant[code];
+        result.presumed[code] = m_kinds[code] == Kind::Presumed;
     }
     const std::u16string& text = m_out[options.presumedOk][code];
-    sink.text += mirrored ? mirroredText(text) : text;
+    out += mirrored ? mirroredText(text) : text;
 }
 
 // A run of codes of one map through its converter, or code by code where
-// TECkit refuses it.
-void UnicodeText::appendRun(const UserMap& converter, const QByteArray& run, Options options,
-                            Sink& sink) const
+// TECkit refuses it: handed to the map with the text's other runs, and put
+// in its place once the map has given them all (resolve).
+void UnicodeText::appendRun(const MapConverter& converter, const QByteArray& run, Sink& sink) const
 {
-    if (const std::optional<std::u32string> text = converter.convert(run)) {
-        appendUcs4(sink.text, text->data(), text->size());
-        return;
-    }
-    for (const char code : run)
-        appendCode(uchar(code), false, options, sink);
+    const std::size_t batch = sink.batchOf(converter);
+    std::vector<QByteArray>& runs = sink.batches[batch].runs;
+    sink.pending.push_back({sink.text.size(), batch, runs.size(), run, {}});
+    runs.push_back(run);
 }
 
 // A run with marks between its codes: the map converts it whole, as it
 // converts the text without them, and each mark goes where the text of the
-// codes before it ends. Where the codes between the marks convert alone to
-// the same text, that is where their texts meet; where a rule reaches across
-// a mark (a kaf takes its final form only with nothing after it), the mark
-// goes between what the codes before it and the codes after it give alone,
-// within what those have in common with the whole. A long run that needs
-// that search is converted piece by piece between its marks instead.
-void UnicodeText::appendMarkedRun(const UserMap& converter, const QByteArray& run,
+// codes before it ends (resolveMarkedRun). The map is given the pieces
+// between the marks and the run whole with the text's other runs.
+void UnicodeText::appendMarkedRun(const MapConverter& converter, const QByteArray& run,
                                   const std::vector<std::pair<qsizetype, char16_t>>& marks,
-                                  Options options, Sink& sink) const
+                                  Sink& sink) const
+{
+    const std::size_t batch = sink.batchOf(converter);
+    std::vector<QByteArray>& runs = sink.batches[batch].runs;
+    sink.pending.push_back({sink.text.size(), batch, runs.size(), run, marks});
+    qsizetype start = 0;
+    for (const qsizetype bound : boundsOf(marks)) {
+        runs.push_back(run.mid(start, bound - start));
+        start = bound;
+    }
+    runs.push_back(run.mid(start));
+    runs.push_back(run);
+}
+
+void UnicodeText::resolveRun(const Pending& pending, Sink& sink, Options options,
+                             std::u16string& out) const
+{
+    if (const std::optional<std::u32string>& text =
+            sink.batches[pending.batch].texts[pending.first]) {
+        appendUcs4(out, text->data(), text->size());
+        return;
+    }
+    for (const char code : pending.run)
+        appendCodeTo(uchar(code), false, options, sink.result, out);
+}
+
+// Where the codes between the marks convert alone to the same text as the
+// run whole, the marks go where their texts meet; where a rule reaches
+// across a mark (a kaf takes its final form only with nothing after it),
+// the mark goes between what the codes before it and the codes after it
+// give alone, within what those have in common with the whole. A long run
+// that needs that search is converted piece by piece between its marks
+// instead.
+void UnicodeText::resolveMarkedRun(const Pending& pending, Sink& sink, Options options,
+                                   std::u16string& out) const
 {
     constexpr qsizetype MaxSearched = qsizetype(1) << 20; // codes converted to place the marks
-    std::vector<qsizetype> bounds;                        // where the marks are, each once
-    for (const auto& mark : marks) {
-        if (bounds.empty() || bounds.back() != mark.first)
-            bounds.push_back(mark.first);
-    }
-    std::vector<std::optional<std::u32string>> pieces;
-    pieces.reserve(bounds.size() + 1);
-    qsizetype start = 0;
-    for (std::size_t i = 0; i <= bounds.size(); ++i) {
-        const qsizetype end = i < bounds.size() ? bounds[i] : run.size();
-        pieces.push_back(converter.convert(run.mid(start, end - start)));
-        start = end;
-    }
+    const Sink::Batch& batch = sink.batches[pending.batch];
+    const QByteArray& run = pending.run;
+    const auto& marks = pending.marks;
+    const std::vector<qsizetype> bounds = boundsOf(marks);
+    const auto piece = [&](std::size_t i) -> const std::optional<std::u32string>& {
+        return batch.texts[pending.first + i];
+    };
+    const std::optional<std::u32string>& whole = batch.texts[pending.first + bounds.size() + 1];
 
-    const std::optional<std::u32string> whole = converter.convert(run);
     std::vector<std::size_t> ends; // in the whole text, for each bound
     if (whole) {
         std::u32string joined;
-        for (const auto& piece : pieces) {
-            if (!piece) {
+        for (std::size_t i = 0; i <= bounds.size(); ++i) {
+            if (!piece(i)) {
                 joined.clear();
                 break;
             }
-            joined += *piece;
+            joined += *piece(i);
             ends.push_back(joined.size());
         }
         if (joined != *whole) {
             ends.clear();
             if (qsizetype(bounds.size()) * run.size() <= MaxSearched) {
+                std::vector<QByteArray> halves;
                 for (const qsizetype bound : bounds) {
-                    const auto before = converter.convert(run.left(bound));
-                    const auto after = converter.convert(run.mid(bound));
+                    halves.push_back(run.left(bound));
+                    halves.push_back(run.mid(bound));
+                }
+                QString failure;
+                const auto texts = batch.converter->convertRuns(halves, &failure);
+                if (!failure.isEmpty())
+                    sink.result.mapFailures.append({batch.converter->fileName(), failure});
+                for (std::size_t i = 0; i < bounds.size(); ++i) {
+                    const auto& before = texts[2 * i];
+                    const auto& after = texts[2 * i + 1];
                     if (!before || !after) {
                         ends.clear();
                         break;
@@ -305,30 +385,58 @@ void UnicodeText::appendMarkedRun(const UserMap& converter, const QByteArray& ru
     std::size_t mark = 0;
     const auto appendMarks = [&](qsizetype bound) {
         for (; mark < marks.size() && marks[mark].first == bound; ++mark)
-            sink.text += marks[mark].second;
+            out += marks[mark].second;
     };
     if (!ends.empty()) {
         std::size_t done = 0;
         for (std::size_t i = 0; i < bounds.size(); ++i) {
-            appendUcs4(sink.text, whole->data() + done, ends[i] - done);
+            appendUcs4(out, whole->data() + done, ends[i] - done);
             done = ends[i];
             appendMarks(bounds[i]);
         }
-        appendUcs4(sink.text, whole->data() + done, whole->size() - done);
+        appendUcs4(out, whole->data() + done, whole->size() - done);
         return;
     }
-    start = 0;
+    qsizetype start = 0;
     for (std::size_t i = 0; i <= bounds.size(); ++i) {
         const qsizetype end = i < bounds.size() ? bounds[i] : run.size();
-        if (pieces[i]) {
-            appendUcs4(sink.text, pieces[i]->data(), pieces[i]->size());
+        if (piece(i)) {
+            appendUcs4(out, piece(i)->data(), piece(i)->size());
         } else {
             for (qsizetype code = start; code < end; ++code)
-                appendCode(uchar(run.at(code)), false, options, sink);
+                appendCodeTo(uchar(run.at(code)), false, options, sink.result, out);
         }
         appendMarks(end);
         start = end;
     }
+}
+
+// Each map converts all its runs of the text at once; then every run's text
+// goes in its place.
+void UnicodeText::resolve(Sink& sink, Options options) const
+{
+    if (sink.pending.empty())
+        return;
+    for (Sink::Batch& batch : sink.batches) {
+        QString failure;
+        batch.texts = batch.converter->convertRuns(batch.runs, &failure);
+        batch.texts.resize(batch.runs.size());
+        if (!failure.isEmpty())
+            sink.result.mapFailures.append({batch.converter->fileName(), failure});
+    }
+    std::u16string out;
+    out.reserve(sink.text.size() + sink.text.size() / 4);
+    std::size_t done = 0;
+    for (const Pending& pending : sink.pending) {
+        out.append(sink.text, done, pending.at - done);
+        done = pending.at;
+        if (pending.marks.empty())
+            resolveRun(pending, sink, options, out);
+        else
+            resolveMarkedRun(pending, sink, options, out);
+    }
+    out.append(sink.text, done, std::u16string::npos);
+    sink.text = std::move(out);
 }
 
 // Runs of codes of one TECkit map go through it together, so its contextual
@@ -341,7 +449,7 @@ void UnicodeText::appendItems(const std::vector<Item>& items, Options options, S
     const auto& mirrorCode = m_mirrorCode[options.presumedOk];
     // The code an item goes through its map as, and the map; none for a mark
     // or for a code that goes out by itself.
-    const auto through = [&](const Item& item) -> std::pair<const UserMap*, int> {
+    const auto through = [&](const Item& item) -> std::pair<const MapConverter*, int> {
         const int code = item.code < 0   ? -1
                          : item.mirrored ? mirrorCode[uchar(item.code)]
                                          : item.code;
@@ -352,7 +460,7 @@ void UnicodeText::appendItems(const std::vector<Item>& items, Options options, S
     std::vector<std::pair<qsizetype, char16_t>> marks;
     QByteArray run;
     for (std::size_t i = 0; i < items.size();) {
-        const UserMap* const converter = through(items[i]).first;
+        const MapConverter* const converter = through(items[i]).first;
         if (!converter) {
             if (items[i].code < 0)
                 sink.text += items[i].mark;
@@ -375,9 +483,9 @@ void UnicodeText::appendItems(const std::vector<Item>& items, Options options, S
             ++i;
         }
         if (marks.empty())
-            appendRun(*converter, run, options, sink);
+            appendRun(*converter, run, sink);
         else
-            appendMarkedRun(*converter, run, marks, options, sink);
+            appendMarkedRun(*converter, run, marks, sink);
     }
 }
 
@@ -386,7 +494,7 @@ void UnicodeText::appendLine(const uchar* codes, qsizetype length, Options optio
 {
     if (!options.rightToLeft) {
         for (qsizetype i = 0; i < length;) {
-            const UserMap* converter = m_converters[codes[i]];
+            const MapConverter* converter = m_converters[codes[i]];
             if (!converter) {
                 appendCode(codes[i++], false, options, sink);
                 continue;
@@ -397,7 +505,7 @@ void UnicodeText::appendLine(const uchar* codes, qsizetype length, Options optio
             appendRun(
                 *converter,
                 QByteArray::fromRawData(reinterpret_cast<const char*>(codes + start), i - start),
-                options, sink);
+                sink);
         }
         return;
     }
@@ -445,7 +553,7 @@ void UnicodeText::appendLine(const uchar* codes, qsizetype length, Options optio
 UnicodeText::Result UnicodeText::convert(const QByteArray& phrase, Options options) const
 {
     Result result;
-    Sink sink{{}, result};
+    Sink sink{{}, result, {}, {}};
     sink.text.reserve(std::size_t(phrase.size() + phrase.size() / 4));
     const auto* codes = reinterpret_cast<const uchar*>(phrase.constData());
     const qsizetype size = phrase.size();
@@ -460,6 +568,7 @@ UnicodeText::Result UnicodeText::convert(const QByteArray& phrase, Options optio
         sink.text += char16_t(codes[end]);
         start = end + 1;
     }
+    resolve(sink, options);
     result.text = normalized(sink.text);
     return result;
 }

@@ -16,7 +16,11 @@
 //   encoding go through that map's TECkit converter a run at a time, so its
 //   contextual rules apply (a final sigma at the end of a run, a vowel sign
 //   typed before its consonant put after it); a run TECkit cannot convert
-//   falls back to the codes' own meanings.
+//   falls back to the codes' own meanings. The runs of a text go to each
+//   converter together (a map in the helper costs one exchange per text),
+//   and a map whose conversion fails (it crashes TECkit in the helper, or
+//   never ends) leaves every run of it to the codes' own meanings and is
+//   named in the result, once.
 // - Every other code takes its meaning code by code.
 // - Tab, line feed and carriage return are themselves, always.
 // - A code with no meaning becomes U+F000 + code (the private-use convention
@@ -41,6 +45,13 @@ public:
         std::array<quint64, 256> unmeant{};
         // Of those, the codes that had a presumed meaning.
         std::array<bool, 256> presumed{};
+        // The maps whose conversion failed here, with why; their runs took
+        // the codes' own meanings. A map fails once: it is not tried again.
+        struct MapFailure {
+            QString fileName;
+            QString message;
+        };
+        QList<MapFailure> mapFailures;
 
         // The codes counted, in code order.
         QList<uchar> codesWithoutMeaning() const;
@@ -63,16 +74,22 @@ private:
     enum class Kind : uchar { Itself, Edits, UserMap, Encoding, Meaning, Presumed, Unknown };
     struct Item;
     struct Sink;
+    struct Pending;
 
     void prepareTables();
     void appendLine(const uchar* codes, qsizetype length, Options options, Sink& sink) const;
     void appendItems(const std::vector<Item>& items, Options options, Sink& sink) const;
-    void appendRun(const UserMap& converter, const QByteArray& run, Options options,
-                   Sink& sink) const;
-    void appendMarkedRun(const UserMap& converter, const QByteArray& run,
-                         const std::vector<std::pair<qsizetype, char16_t>>& marks, Options options,
+    void appendRun(const MapConverter& converter, const QByteArray& run, Sink& sink) const;
+    void appendMarkedRun(const MapConverter& converter, const QByteArray& run,
+                         const std::vector<std::pair<qsizetype, char16_t>>& marks,
                          Sink& sink) const;
+    void resolve(Sink& sink, Options options) const;
+    void resolveRun(const Pending& pending, Sink& sink, Options options, std::u16string& out) const;
+    void resolveMarkedRun(const Pending& pending, Sink& sink, Options options,
+                          std::u16string& out) const;
     void appendCode(uchar code, bool mirrored, Options options, Sink& sink) const;
+    void appendCodeTo(uchar code, bool mirrored, Options options, Result& result,
+                      std::u16string& out) const;
 
     std::shared_ptr<const FontMap> m_map;
     std::array<Kind, 256> m_kinds{};
@@ -90,7 +107,7 @@ private:
     std::array<bool, 256> m_accent{}; // a glyph of no advance
     // The converter a code goes through, if any; what it gives alone, and
     // whether it is counted as having no meaning (presumed taken or not).
-    std::array<const UserMap*, 256> m_converters{};
+    std::array<const MapConverter*, 256> m_converters{};
     std::array<std::array<std::u16string, 256>, 2> m_out;
     std::array<std::array<bool, 256>, 2> m_counted{};
 };

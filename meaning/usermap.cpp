@@ -1,5 +1,6 @@
 #include "meaning/usermap.h"
 
+#include "meaning/tectable.h"
 #include "platform/core/regularfile.h"
 
 #include <QFileInfo>
@@ -90,6 +91,10 @@ UserMap UserMap::fromCompiled(const QByteArray& table, const QString& fileName)
 {
     UserMap map;
     map.m_fileName = fileName;
+    if (const QString problem = TecTable::problem(table); !problem.isEmpty()) {
+        map.m_error = u"TECkit cannot use it as a compiled map: "_s + problem;
+        return map;
+    }
     auto converter = std::make_shared<Converter>();
     converter->table = table;
     Byte* data = reinterpret_cast<Byte*>(converter->table.data());
@@ -153,4 +158,14 @@ std::optional<std::u32string> UserMap::convert(const QByteArray& bytes) const
             return std::nullopt;
         return output;
     }
+}
+
+std::vector<std::optional<std::u32string>> UserMap::convertRuns(const std::vector<QByteArray>& runs,
+                                                                QString*) const
+{
+    std::vector<std::optional<std::u32string>> texts;
+    texts.reserve(runs.size());
+    for (const QByteArray& run : runs)
+        texts.push_back(convert(run));
+    return texts;
 }

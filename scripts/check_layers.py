@@ -29,6 +29,7 @@ ALLOWED = {
     "platform/conversation": {"platform/core"},
     "platform/core": set(),
     "word": {"platform/core", "platform/conversation"},
+    "maphelper": {"platform/core", "meaning"},
 }
 SUFFIXES = {".h", ".cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -10,7 +10,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(profilefile numbers wordcommand codepage usermap readingorder
-                                        mapedits)
+                                        mapedits tectable)
 
 bash scripts/deps.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DORVALIS_FUZZ=ON \

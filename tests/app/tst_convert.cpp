@@ -96,6 +96,8 @@ private Q_SLOTS:
     void familyInAnotherCase();
     void badInput_data();
     void badInput();
+    void mapThatFailsConverting_data();
+    void mapThatFailsConverting();
     void agreesWithTECkit_data();
     void agreesWithTECkit();
 
@@ -351,6 +353,42 @@ void TestConvert::badInput()
     QVERIFY(run.err.startsWith("orvalis: "));
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY(run.err.endsWith('\n'));
+    QCOMPARE(run.out, QByteArray());
+}
+
+void TestConvert::mapThatFailsConverting_data()
+{
+    QTest::addColumn<QString>("map"); // a fixture, installed as the file named
+    QTest::addColumn<QString>("installedAs");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("message");
+
+    // TECkit dies on "hello" with this table, in the map helper.
+    QTest::newRow("a map that crashes TECkit while converting")
+        << u"crashes-converting.tec"_s << LatinNames + u".tec"_s << QByteArray("abd\nhello world\n")
+        << QByteArray("orvalis: the map Orvalis Test Latin Names.tec could not convert the text: "
+                      "TECkit crashed converting text with it (signal 11)\n");
+    // TECkit takes longer than any deadline on a run of "a"; the helper is
+    // killed at the conversion's.
+    QTest::newRow("a map that sends TECkit round for good")
+        << u"hangs-converting.map"_s << LatinNames + u".map"_s << QByteArray(40, 'a') + '\n'
+        << QByteArray("orvalis: the map Orvalis Test Latin Names.map could not convert the text: "
+                      "TECkit did not finish converting text with it in 5 s\n");
+}
+
+// The program lives to say which map did it, in one line, with status 2;
+// the lines the map failed on are not written.
+void TestConvert::mapThatFailsConverting()
+{
+    QFETCH(QString, map);
+    QFETCH(QString, installedAs);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, message);
+
+    QVERIFY(installMap(map, installedAs));
+    const Run run = convert({u"--convert"_s, LatinNames}, input);
+    QCOMPARE(run.err, message);
+    QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
 }
 

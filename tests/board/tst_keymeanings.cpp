@@ -140,7 +140,9 @@ void TestKeyMeanings::aMapThatFailsIsSaidOnceAndTheFontDecides()
              "EncodingName \"Test\"\npass(Byte_Unicode)\n0x61 <> nonsense\n");
     start(u"Standard Symbols PS"_s);
     QTRY_COMPARE(key(KeyA)->accessibleName(), u"GREEK SMALL LETTER ALPHA"_s);
-    QVERIFY2(key(KeyA)->toolTip().contains(u"cannot be used"_s), qPrintable(key(KeyA)->toolTip()));
+    // The map is read away from the window, and its error shows once it is.
+    QTRY_VERIFY2(key(KeyA)->toolTip().contains(u"cannot be used"_s),
+                 qPrintable(key(KeyA)->toolTip()));
     const auto notices = [this] {
         return m_main->findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly);
     };

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void copyAsUnicode();
     void contextMenuOffersItAfterCopy();
     void copyAsUnicodeAsks();
+    void copyAsUnicodeOutlivesAMapThatCrashesTECkit();
     void questionWhileShiftIsDown_data();
     void questionWhileShiftIsDown();
 
@@ -411,6 +412,38 @@ void TestUnicodeOut::copyAsUnicodeAsks()
     const QString asked = u"&Copy: 1 code of this phrase has no Unicode meaning: 0x63"_s;
     QCOMPARE(m_asked, (QStringList{asked, asked}));
     QCOMPARE(memo()->text(), QByteArray("ac"));
+}
+
+// TECkit dies converting "hello" with the export font's map (the crash
+// fixture, tests/fixtures/maps/make_crash_table.py): in the map helper, so
+// the program goes on, the phrase stays, the codes' own meanings are copied
+// and the map is named once in a box that does not stop the user.
+void TestUnicodeOut::copyAsUnicodeOutlivesAMapThatCrashesTECkit()
+{
+    const QString family = u"Orvalis Test Latin Names"_s;
+    QVERIFY(QDir().mkpath(m_data->filePath(u"orvalis/maps"_s)));
+    QVERIFY(QFile::copy(QStringLiteral(ORVALIS_FIXTURES) + u"/maps/crashes-converting.tec"_s,
+                        m_data->filePath(u"orvalis/maps/"_s + family + u".tec"_s)));
+    start("[ExportFont]\nFont=" + family.toUtf8() + "\nSize=12\n");
+    const auto notices = [this] {
+        return m_program->main->findChildren<QMessageBox*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    memo()->setSelText("abd hello");
+    const QString greek = u"\u03B1\u03B2\u03B4 \u03B7\u03B5\u03BB\u03BB\u03BF"_s;
+    for (int copy = 0; copy < 2; ++copy) {
+        QGuiApplication::clipboard()->setText(u"before"_s);
+        action(u"CopyAsUnicode1"_s)->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), greek);
+        QCOMPARE(memo()->text(), QByteArray("abd hello"));
+        QTRY_COMPARE(notices().size(), 1);
+        QVERIFY(!notices().first()->isModal());
+        QCOMPARE(notices().first()->text(),
+                 u"Your map %1.tec for \"%1\" cannot be used: TECkit crashed converting text "
+                 u"with it (signal 11)"_s.arg(family));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(notices().size(), 1);
+    QVERIFY(m_asked.isEmpty());
 }
 
 void TestUnicodeOut::questionWhileShiftIsDown_data()

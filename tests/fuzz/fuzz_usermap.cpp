@@ -1,14 +1,15 @@
 // User maps through TECkit: a map source of any bytes is compiled, and a map
-// that compiles is read for all 256 codes. The program reads maps in a child
-// process, since TECkit's compiler itself crashes on some sources; the child
+// that compiles is read for all 256 codes. The program reads maps in the map
+// helper, since TECkit's compiler itself crashes on some sources; the helper
 // must answer or be reported as crashed, never take the fuzzer with it.
 // Where TECkit survives, the same map is read here, in process, so that our
 // own code runs under the sanitizers, and the readings keep their promises:
-// they are the child's; a map either works or says why not; a code that
+// they are the helper's; a map either works or says why not; a code that
 // converts alone has a reading; every character is a Unicode scalar value;
 // other forms differ from the meaning and from each other; and reading twice
 // gives the same (the converter keeps nothing from one text to the next).
 #include "fuzzcheck.h"
+#include "meaning/maphelper.h"
 #include "meaning/mapprobe.h"
 #include "meaning/mapreader.h"
 #include "meaning/usermap.h"
@@ -54,10 +55,16 @@ bool sameReadings(const std::array<std::optional<MapProbe::Reading>, 256>& a,
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    MapHelper::setProgram(QStringLiteral(ORVALIS_FUZZ_MAPHELPER));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray source(reinterpret_cast<const char*>(data), qsizetype(size));
-    const MapReader::Result child = MapReader::readInChild(source, true, u"fuzz.map"_s);
+    const MapReader::Result child = MapReader::read(source, true, u"fuzz.map"_s);
     if (child.error.startsWith(u"TECkit crashed"_s) ||
         child.error.startsWith(u"TECkit did not finish"_s)) {
         check(std::none_of(child.readings.begin(), child.readings.end(),
@@ -67,10 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const UserMap map = UserMap::fromSource(source, u"fuzz.map"_s);
     check(map.isUsable() == map.error().isEmpty(), "a map works or says why not");
-    check(child.error == map.error(), "the child reports the map's own error");
+    // TECkit's compiler reads memory it never wrote on some broken sources,
+    // so the words of a refusal may differ between the helper's process and
+    // this one (a fork of it gave the same words); whether the map works may
+    // not.
+    check(child.error.isEmpty() == map.error().isEmpty(),
+          "the helper and this process agree whether the map works");
 
     const auto readings = MapProbe::readAll(map);
-    check(sameReadings(readings, child.readings), "the child reads what is read here");
+    check(sameReadings(readings, child.readings), "the helper reads what is read here");
     QByteArray all;
     for (int code = 0; code < 256; ++code) {
         all.append(char(code));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// A compiled TECkit table looked over before TECkit is given it. TECkit's
+// engine trusts a table: an offset, a count or a rule's length that a
+// damaged file gets wrong makes it read outside the table, and a rule that
+// matches more than the table's own maxima says sends its input loop round
+// for ever. The check follows every offset and count the engine follows
+// (the header, its names and passes, each pass's lookup pages, the rule
+// lists, each rule's elements and groups, the classes they name) and the
+// lengths the rules can match; a table that passes holds every place the
+// engine reads inside itself. Compressed tables are unpacked first.
+namespace TecTable {
+
+// A table larger than this, unpacked, is refused.
+inline constexpr quint32 MaxUnpackedBytes = 64u << 20;
+
+// Why TECkit must not see the table; empty when nothing is wrong with it.
+QString problem(const QByteArray& table);
+
+} // namespace TecTable
