@@ -17,15 +17,49 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The byte codes a TECkit rule line of the byte pass converts: those on the
-// left of its ">", before any context ("/"); class definitions and comments
-// name none. The line itself was compiled and checked at build time.
-void markRuleCodes(const QString& line, std::array<bool, 256>& inRules)
+// The byte classes of a table's rules, by name, as its rule lines define
+// them.
+using ByteClasses = QHash<QString, std::array<bool, 256>>;
+
+// The codes a list of TECkit's byte pass names: codes ("0x41"), ranges
+// ("0x61..0x7A") and classes defined before ("[LETTER]").
+std::array<bool, 256> codesIn(const QString& text, const ByteClasses& classes)
 {
-    QString rule = line.left(line.indexOf(u';'));
-    const QString trimmed = rule.trimmed();
-    if (trimmed.startsWith(u"ByteClass"_s) || trimmed.startsWith(u"UniClass"_s) ||
-        trimmed.startsWith(u"Define"_s))
+    std::array<bool, 256> codes{};
+    static const QRegularExpression item(
+        u"\\b0x([0-9A-Fa-f]{1,2})\\b(?:\\s*\\.\\.\\s*0x([0-9A-Fa-f]{1,2})\\b)?|\\[\\s*([^\\]\\s]+)\\s*\\]"_s);
+    for (auto it = item.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.hasCaptured(3)) {
+            const auto found = classes.constFind(match.captured(3));
+            if (found != classes.constEnd()) {
+                for (std::size_t code = 0; code < codes.size(); ++code)
+                    codes[code] = codes[code] || (*found)[code];
+            }
+            continue;
+        }
+        const int first = match.captured(1).toInt(nullptr, 16);
+        const int last = match.hasCaptured(2) ? match.captured(2).toInt(nullptr, 16) : first;
+        for (int code = first; code <= last; ++code)
+            codes[std::size_t(code)] = true;
+    }
+    return codes;
+}
+
+// The byte codes a TECkit rule line of the byte pass converts: those on the
+// left of its ">", before any context ("/"), written out or through a class;
+// a class definition is kept for the lines after it. The line itself was
+// compiled and checked at build time.
+void markRuleCodes(const QString& line, ByteClasses& classes, std::array<bool, 256>& inRules)
+{
+    QString rule = line.left(line.indexOf(u';')).trimmed();
+    static const QRegularExpression byteClass(
+        u"^ByteClass\\s*\\[\\s*([^\\]\\s]+)\\s*\\]\\s*=\\s*\\((.*)\\)"_s);
+    if (const QRegularExpressionMatch match = byteClass.match(rule); match.hasMatch()) {
+        classes.insert(match.captured(1), codesIn(match.captured(2), classes));
+        return;
+    }
+    if (rule.startsWith(u"UniClass"_s) || rule.startsWith(u"Define"_s))
         return;
     const qsizetype arrow = rule.indexOf(u'>');
     if (arrow < 0)
@@ -34,9 +68,9 @@ void markRuleCodes(const QString& line, std::array<bool, 256>& inRules)
     if (rule.endsWith(u'<'))
         rule.chop(1);
     rule = rule.left(rule.indexOf(u'/'));
-    static const QRegularExpression byteCode(u"\\b0x([0-9A-Fa-f]{2})\\b"_s);
-    for (auto it = byteCode.globalMatch(rule); it.hasNext();)
-        inRules[std::size_t(it.next().captured(1).toInt(nullptr, 16))] = true;
+    const std::array<bool, 256> codes = codesIn(rule, classes);
+    for (std::size_t code = 0; code < codes.size(); ++code)
+        inRules[code] = inRules[code] || codes[code];
 }
 
 // A table is a few kilobytes; its rules may make it a few hundred. Anything
@@ -95,6 +129,7 @@ Encoding parseTable(const QByteArray& data, const QString& path)
 
     Encoding encoding;
     enum class Section { Header, Codes, Rules, Pass } section = Section::Header;
+    ByteClasses byteClasses;
     QStringList seen;
     bool anyCode = false;
     std::array<bool, 256> given{};
@@ -179,7 +214,7 @@ Encoding parseTable(const QByteArray& data, const QString& path)
             break;
         }
         case Section::Rules:
-            markRuleCodes(line, encoding.inRules);
+            markRuleCodes(line, byteClasses, encoding.inRules);
             break;
         case Section::Pass:
             // TECkit's own lines, compiled and checked at build time.

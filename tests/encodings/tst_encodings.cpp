@@ -132,6 +132,8 @@ bool writeTable(const QString& folder, const QString& id, const QStringList& ali
         table += hex + points + "  # " + names.join(u", "_s).toUtf8() + '\n';
         source += hex + " >" + points + '\n';
     }
+    if (!rules.isEmpty())
+        table += "\nrules:\n" + rules;
     const std::optional<QByteArray> compiled = UserMap::compile(source, nullptr);
     return compiled && writeFile(QDir(folder).filePath(id + u".enc"_s), table) &&
            writeFile(QDir(folder).filePath(id + u".tec"_s), *compiled);
@@ -188,6 +190,8 @@ private Q_SLOTS:
     void sourcesInOrder_data();
     void sourcesInOrder();
     void contextualRulesConvertWholeTexts();
+    void codesTakenInContext_data();
+    void codesTakenInContext();
 
     void choices();
     void choiceRefused_data();
@@ -780,6 +784,41 @@ void TestEncodings::contextualRulesConvertWholeTexts()
              u"\u03c3\u03b1\u03c2 \u03b1\u03c2\n\u03b1\u03c2"_s);
 }
 
+void TestEncodings::codesTakenInContext_data()
+{
+    QTest::addColumn<QByteArray>("rules");
+    QTest::newRow("written out") << QByteArray("0x61 0x2B > U+1201\n");
+    QTest::newRow("through a class")
+        << QByteArray("ByteClass[piece] = (0x2B 0x2D)\n0x61 [piece] > U+1201\n");
+    QTest::newRow("through a range in a class")
+        << QByteArray("ByteClass [piece] = ( 0x2A .. 0x2C )\n0x61 [piece] > U+1201\n");
+    QTest::newRow("through a class of classes")
+        << QByteArray("ByteClass[one] = (0x2B)\nByteClass[piece] = ([one] 0x2D)\n"
+                      "0x61 [piece] > U+1201\n");
+}
+
+// A code that means nothing alone, such as the vowel piece of a syllable,
+// goes through the encoding with the code its rule takes it with; alone it
+// keeps its own meaning.
+void TestEncodings::codesTakenInContext()
+{
+    QFETCH(QByteArray, rules);
+    QTemporaryDir folder;
+    QVERIFY(writeTable(folder.path(), u"pieces"_s, {LatinNames},
+                       {{'a', u"\u1200"_s}, {' ', u" "_s}}, rules));
+    const EncodingLibrary library = EncodingLibrary::fromFolder(folder.path());
+    QTemporaryDir maps;
+    const auto map =
+        std::make_shared<const FontMap>(FontMap::build(LatinNames, maps.path(), library));
+    QVERIFY(map->meaning('+').source != FontMap::Source::Encoding);
+    const UnicodeText::Result result = UnicodeText(map).convert("a+ a", {});
+    QCOMPARE(result.text, u"\u1201 \u1200"_s);
+    QCOMPARE(result.codesWithoutMeaning(), QList<uchar>());
+    // Alone, the code is what the font says of it.
+    const UnicodeText::Result alone = UnicodeText(map).convert("+", {});
+    QVERIFY(!alone.text.contains(u'\u1201'));
+}
+
 void TestEncodings::choices()
 {
     QTemporaryDir maps;
@@ -1095,8 +1134,7 @@ void TestEncodings::convertWithoutTheFont_data()
         << QStringList{u"--convert"_s, u"ABCDEF+AcadNusx-Bold"_s} << 0;
     QTest::newRow("--encoding with a family not installed")
         << QStringList{u"--convert"_s, u"No Such Font"_s, u"--encoding"_s, CopiedId} << 0;
-    QTest::newRow("no encoding and no font") << QStringList{u"--convert"_s, u"No Such Font"_s}
-                                             << 2;
+    QTest::newRow("no encoding and no font") << QStringList{u"--convert"_s, u"No Such Font"_s} << 2;
 }
 
 // A document from someone else, in a font not installed here, converts where
