@@ -599,10 +599,10 @@ void TestMapEdits::exportHoldsEveryMeaningInForce()
     const UserMap read = UserMap::fromSource(exported, u"export.map"_s);
     QVERIFY2(read.isUsable(), qPrintable(read.error()));
     const auto readings = MapProbe::readAll(read);
-    int sources[5] = {};
+    QHash<Source, int> sources;
     for (int code = 0; code < 256; ++code) {
         const FontMap::Meaning& meaning = map.meaning(uchar(code));
-        ++sources[int(meaning.source)];
+        ++sources[meaning.source];
         if (meaning.source == Source::Unknown || (code == 0 && meaning.text == QChar(0))) {
             QVERIFY2(!readings[code], qPrintable(QString::number(code)));
             continue;
@@ -611,9 +611,9 @@ void TestMapEdits::exportHoldsEveryMeaningInForce()
         QCOMPARE(readings[code]->text, meaning.text);
         QVERIFY(readings[code]->otherForms.isEmpty());
     }
-    QCOMPARE(sources[int(Source::Edits)], 2);
-    QVERIFY(sources[int(Source::UserMap)] > 5);
-    QVERIFY(sources[int(Source::PresumedLatin)] > 100);
+    QCOMPARE(sources.value(Source::Edits), 2);
+    QVERIFY(sources.value(Source::UserMap) > 5);
+    QVERIFY(sources.value(Source::PresumedLatin) > 100);
 }
 
 void TestMapEdits::savedMapConvertsAsTheProgramDoes_data()
