@@ -44,7 +44,7 @@ def show(text):
 def read_teckit(path):
     with tempfile.TemporaryDirectory() as work:
         table = path
-        if path.endswith(".map"):
+        if path.lower().endswith(".map"):
             table = os.path.join(work, "source.tec")
             run = subprocess.run(["teckit_compile", path, "-o", table],
                                  capture_output=True, text=True)
