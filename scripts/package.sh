@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of Orvalis from this tree with Debian's own tools
 # (dpkg-buildpackage, debhelper), checks its desktop entry and AppStream data
 # and runs lintian on it. The results go to build-pkg/: orvalis_<version>_<arch>.deb

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's and companion's command lines, as a user meets them:
 // --help and --version answer with no display and no session bus, anything
 // unknown is one line and status 2, and a Qt option still reaches Qt.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs as root inside a clean Debian 12 root (scripts/check_package.sh makes
 # it): installs the package with apt, runs it as a user would, and removes
 # it again. Each step says what it checks; the first that fails stops it.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The user's session in the clean root (tests/package/inroot.sh starts it
 # under Xvfb and dbus-run-session): the installed program is started as from
 # its desktop entry, and must start its companion, which owns the Winword

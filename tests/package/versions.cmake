@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The version every shipped file gives agrees with the project's: the Debian
 # package's (debian/changelog, less a Debian revision), the newest release of
 # the AppStream data and the manual page's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of the program and of its companion, read before Qt is
 // started: help and version on standard output with status 0, one line on
 // standard error and status 2 for anything unknown, Qt's options set aside.
