@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "Ext/extendform.h"
 
 #include "Ext/codemodel.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "Board/orvalis.h"
 #include "app/startup.h"
 #include "meaning/encodinglibrary.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of bench_startup: the least a Qt Widgets program does to
 // put a window with one label on the screen.
 #include <QApplication>

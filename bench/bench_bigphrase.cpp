@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A phrase of a megabyte in the real main window, with no word processor:
 //
 //   (a) paste: the clipboard holds the phrase as text, Ctrl+V in the phrase

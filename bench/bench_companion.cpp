@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word processor companion with LibreOffice Writer, on an office profile
 // of its own (a new one: the office starts as it would the first time):
 //

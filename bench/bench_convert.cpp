@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orvalis --convert on a file of ten megabytes, as a user runs it: the real
 // program, the file on standard input, the text to /dev/null, timed from the
 // start of the process to its end (so the map's build is in it, a few

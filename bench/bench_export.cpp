@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export: a click on the export tool button until SpeedButton2Click has
 // returned, with a 20 character phrase, against a word processor that answers
 // at once, one that never answers a command and none at all. Between runs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font map of a family: how long building it takes, the first time (the
 // font file cold in FreeType, fontconfig just started) and then again, with
 // and without a user map, and what a kept map costs to hand out again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up until the main window is shown and painted, and one key click
 // through AddToPhrase until the phrase box has repainted.
 //

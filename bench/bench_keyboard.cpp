@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard: a new key face size through UpdateKeyboard until the 47
 // character keys have repainted, and a right-to-left keystroke with an
 // accent swap until the phrase box has repainted.

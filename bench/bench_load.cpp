@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exports by the thousand from the real main window, and the memory they
 // leave behind. Each export is done as the user does it: the window restored,
 // a phrase of its own typed in, the export button clicked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the map helper costs: a map's conversions run in a process of our
 // own, so an Export (or Copy) as Unicode of a phrase with a user map costs
 // one exchange with the helper on top of TECkit's own work. Measured on a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up against a bare Qt window: fork to the first map of the program's
 // main window and to its first paint, and the same for a one-label Qt window
 // built with the benchmarks, started in turn in the same run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the benchmarks under Xvfb: the start-up of the program against a bare
 # one-label Qt window (15 rounds of both, fork to the window's map and to its
 # first paint, the medians and their ratio; then 15 starts timed step by step

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Turns one of the library's encoding tables (<id>.enc, see README.md) into
 # a TECkit mapping source that teckit_compile takes.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map helper: every TECkit compile, reading and whole-text conversion of
 // a map the user gave runs here, away from the program, which starts this
 // helper, speaks to it over its standard input and output

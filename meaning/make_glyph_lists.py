@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes the Adobe Glyph List, the ITC Zapf Dingbats list and TeX's glyph
 names as C++ tables.
 

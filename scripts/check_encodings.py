@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the encoding library's tables against the facts of their sources.
 #
 #   scripts/check_encodings.py SOURCES [TABLE.enc ...]

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Checks that the layers of the sources point one way.
 
 Reads the #include "..." lines of the program's and the companion's sources,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the Debian package that scripts/package.sh built (build-pkg/*.deb)
 # as a new user's machine would have it: a clean Debian 12 root, made with
 # mmdebstrap from Debian's mirror, where apt installs the package, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that Orvalis needs to build and run (and, with
 # "test", to run its tests). As root it installs what is missing with apt-get;
 # otherwise it prints the one apt-get line to run and fails. "fuzz" adds clang

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for a bounded time:
 #   scripts/fuzz.sh [seconds per target, default 60] [target...]
 # Each target starts from the committed seeds in tests/fuzz/corpus/<name> and

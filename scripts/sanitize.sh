@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
 # every test, headless. Any report fails: the process that makes it exits
 # non-zero, and since some tests let a child's exit status go, every report is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The word processor companion: serves the "Winword" conversation on the
 // session bus and carries its commands out in LibreOffice Writer. It opens no
 // window; it runs until it is told to stop (SIGTERM, SIGINT, SIGHUP).

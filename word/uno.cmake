@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # LibreOffice's UNO SDK, and the part of the companion that drives Writer
 # through it. The C++ headers of the UNO types are generated at build time
 # from the office's own type registries, and only for the types we use.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "word/wordserver.h"
 
 #include "platform/conversation/ddenames.h"

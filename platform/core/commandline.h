@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A program's own command line, read before Qt's application object is made,
@@ -10,7 +12,13 @@
 //
 // A window program also takes Qt's own options (-platform NAME, -display
 // HOST:SCREEN, -session ID, -style=NAME, -reverse...): those are set aside
-// here, with their values, and left in argv for QApplication to take.
+// here, with their values, and left in argv for QApplication to take; its
+// --help-all lists them after the program's own.
+//
+// --version gives "PROGRAM VERSION" on its first line, which scripts read,
+// and the copyright and licence after it, as GNU programs do. A help or
+// version that cannot be written (a full disk) is an error
+// with exit status 1, not a silent success.
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -54,8 +62,13 @@ public:
     QString value(const QCommandLineOption& option) const { return m_parser.value(option); }
     QStringList values(const QCommandLineOption& option) const { return m_parser.values(option); }
 
-    // The help text: usage, description, the options, and a note on Qt's.
-    QString helpText() const;
+    // The help text: usage, description, the options, and a note on Qt's;
+    // with Qt's options, each of those too (--help-all).
+    enum class Help { Own, WithQtOptions };
+    QString helpText(Help help = Help::Own) const;
+
+    // The lines --version gives after the first.
+    static QString licenceText();
 
     // Qt's options of a window program among the arguments (the program's
     // path not included), with their values, in order.
@@ -64,7 +77,8 @@ public:
     // argv as text, in the locale's encoding as Qt reads it.
     static QStringList arguments(int argc, const char* const* argv);
 
-    // Writes the answer where it goes and gives its exit status.
+    // Writes the answer where it goes and gives its exit status: 1, with a
+    // line on standard error, when standard output does not take it.
     static int answer(const Answer& answer);
 
 private:
@@ -75,6 +89,7 @@ private:
     QList<QCommandLineOption> m_options;
     QList<QCommandLineOption> m_once;
     QCommandLineOption m_help;
+    QCommandLineOption m_helpAll;
     QCommandLineOption m_versionOption;
     QCommandLineParser m_parser;
 };

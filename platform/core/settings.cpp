@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/core/settings.h"
 
 #include "platform/core/numbers.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Writes Orvalis's XPM pictures, and the fine drawings of the key faces, into this folder.
 
 The pixel maps below are the source; the .xpm and .png files beside this script are its output and

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The real program as the screen reader tests start it, and how they find it
 on the AT-SPI bus."""
 import contextlib

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """What a screen reader hears of the whole program, and what the keyboard
 alone does: the real program under Xvfb, read through the AT-SPI tree and
 driven with xdotool. Export font "Standard Symbols PS".

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """What a screen reader hears of the keyboard: the real program under Xvfb,
 read through the AT-SPI tree. The keys of the export font "Standard Symbols
 PS" must be named for what they mean, not for the Latin letters they type.

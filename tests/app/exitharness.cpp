@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as main() runs it, with a command line on standard input in
 // place of a user, for tests that must watch the settings file from outside
 // the process: kill it while Exit writes, fence its folder in, fill its disk.

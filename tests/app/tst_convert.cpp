@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orvalis --convert as a user runs it: the real program with a file on
 // standard input, no display and no session bus, the fixtures' fonts through
 // a fontconfig configuration of the test's own and the maps in a data folder

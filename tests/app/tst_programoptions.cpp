@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's and companion's command lines, as a user meets them:
 // --help and --version answer with no display and no session bus, anything
 // unknown is one line and status 2, and a Qt option still reaches Qt.
 #include "peerprocess.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -30,10 +32,12 @@ struct Run {
     QByteArray err;
 };
 
-Run run(const QString& program, const QStringList& arguments)
+Run run(const QString& program, const QStringList& arguments, const QString& output = {})
 {
     QProcess process;
     process.setProcessEnvironment(withoutDisplay());
+    if (!output.isEmpty())
+        process.setStandardOutputFile(output);
     process.start(program, arguments);
     Run result;
     if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit) {
@@ -55,6 +59,8 @@ class TestProgramOptions : public QObject {
 private Q_SLOTS:
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
+    void answerThatCannotBeWrittenFails_data();
+    void answerThatCannotBeWrittenFails();
     void unknownIsOneLineAndStatusTwo_data();
     void unknownIsOneLineAndStatusTwo();
     void platformOptionReachesQt();
@@ -76,13 +82,18 @@ void TestProgramOptions::answersWithoutDisplay_data()
     QTest::newRow("orvalis -h with Qt's platform option")
         << orvalis << QStringList{u"-platform"_s, u"xcb"_s, u"-h"_s}
         << QByteArray("Usage: orvalis [options]\n") << QByteArray("-platform NAME");
+    QTest::newRow("orvalis --help-all, with Qt's options")
+        << orvalis << QStringList{u"--help-all"_s} << QByteArray("Usage: orvalis [options]\n")
+        << QByteArray("\n  -reverse ");
+    // The first line stays the name and version; the licence follows.
+    const QByteArray licence = "\nLicense GPLv3+: GNU GPL version 3 or later";
     QTest::newRow("orvalis --version")
-        << orvalis << QStringList{u"--version"_s} << "orvalis" + version << QByteArray();
+        << orvalis << QStringList{u"--version"_s} << "orvalis" + version << licence;
     QTest::newRow("word --help") << word << QStringList{u"--help"_s}
                                  << QByteArray("Usage: word [options]\n")
                                  << QByteArray("--office <program>");
     QTest::newRow("word --version")
-        << word << QStringList{u"--version"_s} << "word" + version << QByteArray();
+        << word << QStringList{u"--version"_s} << "word" + version << licence;
 }
 
 void TestProgramOptions::answersWithoutDisplay()
@@ -96,6 +107,32 @@ void TestProgramOptions::answersWithoutDisplay()
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.out.startsWith(start), result.out.constData());
     QVERIFY2(result.out.contains(mentions), result.out.constData());
+}
+
+void TestProgramOptions::answerThatCannotBeWrittenFails_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+
+    const QString orvalis = QStringLiteral(ORVALIS_BINARY);
+    const QString word = QStringLiteral(ORVALIS_WORD);
+    QTest::newRow("orvalis --help") << orvalis << QStringList{u"--help"_s};
+    QTest::newRow("orvalis --help-all") << orvalis << QStringList{u"--help-all"_s};
+    QTest::newRow("orvalis --version") << orvalis << QStringList{u"--version"_s};
+    QTest::newRow("orvalis --list-encodings") << orvalis << QStringList{u"--list-encodings"_s};
+    QTest::newRow("word --help") << word << QStringList{u"--help"_s};
+    QTest::newRow("word --version") << word << QStringList{u"--version"_s};
+}
+
+// A full disk: the answer is lost, and the status and standard error say so.
+void TestProgramOptions::answerThatCannotBeWrittenFails()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    const Run result = run(program, arguments, u"/dev/full"_s);
+    QCOMPARE(result.exitCode, 1);
+    const QByteArray name = QFileInfo(program).fileName().toUtf8();
+    QCOMPARE(result.err, name + ": cannot write to standard output: No space left on device\n");
 }
 
 void TestProgramOptions::unknownIsOneLineAndStatusTwo_data()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file when things go wrong: the program killed while Exit
 // writes it, a folder it may not write, a full disk, and files that other
 // programs or hands have made. Every case runs the program's own start-up and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box, opened from the Help menu as the user opens it.
 #include "About/aboutbox.h"
 #include "Board/orvalis.h"

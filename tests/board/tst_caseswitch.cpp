@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What switches the keyboard between its two layouts. Mouse events go through
 // the window, where Qt applies its grab, as a real pointer's do.
 #define QTEST_QPA_MOUSE_HANDLING

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export without a word processor: what the user is left with (the phrase on
 // the clipboard, an empty box, the program minimised), or the warning for an
 // empty phrase. The commands it sends are tested with their parser.

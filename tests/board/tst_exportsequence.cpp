@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export's transactions, without a window or a word processor: a fake
 // conversation records what the sequence hands it. The expected bytes are
 // written out here, so that the builder of the commands cannot agree with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extended character set window, opened from the main window as the user
 // opens it and driven with the mouse through the window (Qt's own event path).
 #define QTEST_QPA_MOUSE_HANDLING

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export and word processor fonts: the four boxes of the font bar, edited
 // as a user edits them, and the font dialogs (the two fonts' and the Unicode
 // font's), through their test seam and for real, driven by keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help from the main window: the menu item and the tool bar button open the
 // program's help at its contents page, and a missing file is the help
 // window's to report.

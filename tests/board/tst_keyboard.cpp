@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen keyboard: every key of the table clicked with the mouse, the
 // faces, the geometry and the decorative keys.
 #include "Board/keybutton.h"

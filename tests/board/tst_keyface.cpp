@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key faces: the export font at the key face size, the spin arrows that
 // step it, and what the phrase box takes from the export font.
 #define QTEST_QPA_MOUSE_HANDLING

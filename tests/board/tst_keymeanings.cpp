@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the character keys mean, as their tooltips and accessible names say
 // it: from the export font's glyph names, presumed from Latin names, or from
 // the user's own map, which wins. The phrase box's description says what

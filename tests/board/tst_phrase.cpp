@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How characters enter the phrase box, left to right and right to left, with
 // the fixture font whose letters are 10 px wide and whose grave accent (`) has
 // no width.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pasting into the phrase box: text with soft hyphen codes, which go in as
 // glyph objects between the runs of plain text, lands byte for byte and as one
 // step of Undo; a phrase of a megabyte pasted with Ctrl+V into the real main

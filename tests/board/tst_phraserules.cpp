@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phrase rules against a phrase of plain bytes, with no font and no
 // window: letters are 10 px wide and the grave accent (`) has no width, and
 // right to left the text stands against the right margin, as in the box.

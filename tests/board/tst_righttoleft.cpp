@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The physical keyboard in the phrase box, right to left and left to right,
 // in the fixture font: letters 10 px wide, the grave accent (`) without width.
 #include "Board/orvalis.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's pictures on a scaled screen: each drawn in the screen's
 // own pixels, never a small bitmap stretched. The test runs once for each
 // scale that tests/CMakeLists.txt gives it in QT_SCALE_FACTOR, and plain.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the first window and Exit, run on the real windows with the
 // settings folder in a temporary place.
 #include "About/aboutbox.h"

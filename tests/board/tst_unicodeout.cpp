@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's ways out as Unicode: the three items of the Fonts menu
 // (Export as Unicode kept in kvt.ini by Exit, the Unicode font's dialog, the
 // map editor) and Copy as Unicode from the phrase box's context menu and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A signal subscription (QDBusConnection::connect, QDBusServiceWatcher) sends

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Small file helpers of the meaning layer's tests: a fixture map's bytes, and

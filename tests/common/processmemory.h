@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A process's memory as the kernel counts it: the resident set now (VmRSS)

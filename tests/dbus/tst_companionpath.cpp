@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the real program finds the "word" it launches: on PATH first, then in
 // libexec/orvalis beside its own bin folder, where an installation keeps the
 // companion. The program is copied into a folder tree of the test's own, with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "peerprocess.h"
 #include "platform/conversation/ddeclientconv.h"
 #include "platform/conversation/ddenames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Link and Export in the real main window against word processors that
 // misbehave: servers that hang, answer with the wrong types, flood signals or
 // die half-way through an export, and launchers that never come up. Whatever

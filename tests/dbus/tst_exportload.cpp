@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Many exports in a row from the real main window against the test peer:
 // every command of every export reaches the word processor, in the order sent,
 // the clipboard holds each phrase in turn, and the program's memory stops

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Export as Unicode from the real main window against the test peer: the
 // Unicode font in the first font command, the text as a UTF-8 Clipboard poke
 // and on the clipboard, right-to-left phrases in reading order; with it off,

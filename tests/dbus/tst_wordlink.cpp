@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's link to the word processor and its export, against the test
 // peer on a private session bus: what the peer receives, byte for byte.
 #include "Board/orvalis.h"

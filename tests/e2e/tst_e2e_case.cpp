@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's case and the phrase's direction, driven the way a user does
 // it: the right mouse button held over the keys, the physical Shift key, and
 // physical typing right to left (auto-repeat included). Each case runs its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text dragged out of the phrase box into another program's window, the way a
 // user drags it: the button held over the selection, the pointer moved over
 // in steps, released there. The next clicks and keys must reach the phrase

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program exports to a word processor (the test peer) on the test's
 // session bus: keys clicked with the pointer, Export clicked, the phrase read
 // from the X clipboard by this process, the commands from the peer's log.

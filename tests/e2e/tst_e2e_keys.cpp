@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program in a real X window: keys clicked with the pointer, the
 // phrase read back through the clipboard, then Exit from the menu bar.
 #include "xdotool.h"

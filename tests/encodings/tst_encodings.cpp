@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoding library as the build made it: every table in the build tree's
 // encodings folder is read, its code lines' names are ICU's, its samples
 // convert right, and the test font of its family (made from the tables by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte code pages: bytes -> text -> bytes is exact on every page, and
 // text -> bytes keeps exactly the characters the page has (found here by a
 // plain search of its 256 characters), in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map editor's writer: a family's name and entries made of any bytes go
 // through MapEdits::source, and TECkit must compile what it wrote and give
 // every entry back as it was, whatever the name holds (quotes, semicolons,

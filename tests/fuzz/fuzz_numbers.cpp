@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integer conversions of the settings file and the size boxes, against a
 // reference written another way (std::from_chars on the digits left after
 // leading zeros), and every 32-bit value through its decimal and hex forms.

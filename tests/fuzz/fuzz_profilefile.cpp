@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file reader and writer on any file bytes: every read, then one
 // write. The write must change nothing but its own entry (every other line
 // comes back byte for byte, every other value reads as before), and the

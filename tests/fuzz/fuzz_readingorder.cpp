@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A right-to-left line from display order into reading order: every unit is
 // read exactly once, each accent right after its letter, no control
 // character but the two marks, the bidirectional algorithm in a

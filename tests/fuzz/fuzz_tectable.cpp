@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiled TECkit tables (.tec) of any bytes, as a user may give one: the
 // program checks a table's structure (TecTable) before TECkit sees it, in
 // its own process, so the check must survive any bytes, under the

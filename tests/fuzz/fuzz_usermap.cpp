@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // User maps through TECkit: a map source of any bytes is compiled, and a map
 // that compiles is read for all 256 codes. The program reads maps in the map
 // helper, since TECkit's compiler itself crashes on some sources; the helper

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion's command parser on the bytes a client can send: decoded as
 // the server decodes them, then parsed. Whatever it accepts must be only the
 // two statements, with a font name and size Writer can take, and must read

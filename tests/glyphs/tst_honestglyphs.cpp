@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key faces, the code window's cells and the phrase box draw the export
 // font alone. A code the font has no glyph for shows an empty face with a
 // faint mark, never a glyph that Qt found in another font; a glyph without

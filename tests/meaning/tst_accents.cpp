@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules about accents, by code point: which meanings are shown on a
 // dotted circle (the tooltips and the map editor alike), which suit a glyph
 // without advance, and what the map editor's check says of a code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A byte code and code points as the layer writes them for a user.
 #include "meaning/codetext.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing all of a text to a descriptor: through a pipe that holds less than
 // the text, with signals interrupting the writes, and refused where the
 // descriptor takes nothing.

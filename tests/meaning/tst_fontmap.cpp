@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font map layer without a display: what codes of real and fixture fonts
 // mean, by glyph names and by user maps, and the words said about them. The
 // fonts come from the test's own fontconfig configuration (fonts.conf.in).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map editor's entries file without a display: what a typed meaning is,
 // the file written for a family (which TECkit's own compiler must take as it
 // is), its replacement under faults, a save beside what another program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map helper: maps read and converted in a process of our own, which a
 // map that crashes TECkit or sends it round for good takes down instead of
 // the program; the deadlines, the cap on a map's size, the reading away

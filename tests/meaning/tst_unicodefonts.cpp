@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The family offered for Unicode text: installed, covering every meaning of
 // the map outside private use, a common text family first. The fonts are the
 // test configuration's (the system's and the fixtures); where a row depends on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A phrase out as Unicode text: the reading order of a right-to-left line,
 // the maps' contextual rules, the codes without a meaning, NFC.
 

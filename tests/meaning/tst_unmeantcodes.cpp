@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What is asked before a phrase leaves as Unicode with codes that mean
 // nothing, without a window: the question's words, whether "Confirm presumed
 // meanings" is offered and which codes a confirm keeps. A conversion's result

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs as root inside a clean Debian 12 root (scripts/check_package.sh makes
 # it): installs the package with apt, runs it as a user would, and removes
 # it again. Each step says what it checks; the first that fails stops it.
@@ -38,12 +39,30 @@ dpkg-query -W -f='${Version}\n' orvalis
 dpkg-query -L orvalis >"$results/files.txt"
 echo "the root now holds $(du -sxm / | cut -f1) MB"
 
-step "orvalis --version and --help answer without a display"
+step "Qt's Wayland plugin is only recommended: an X11 machine goes without it"
+wayland=$(dpkg-query -W -f='${db:Status-Status}' qt6-wayland 2>/dev/null || true)
+[ "$wayland" != installed ] || fail "qt6-wayland came in with the package"
+if ls /usr/lib/*/qt6/plugins/platforms/libqwayland* 2>/dev/null; then
+    fail "a Wayland platform plugin is installed"
+fi
+echo "qt6-wayland is not installed"
+
+step "orvalis --version, --help and --help-all answer without a display"
 version=$(runuser -u "$user" -- env -u DISPLAY orvalis --version)
 echo "$version"
-[ "$version" = "orvalis $(dpkg-query -W -f='${Version}' orvalis)" ] || fail "orvalis --version says '$version'"
+first=$(printf '%s\n' "$version" | head -n 1)
+[ "$first" = "orvalis $(dpkg-query -W -f='${Version}' orvalis)" ] || fail "orvalis --version says '$first'"
+printf '%s\n' "$version" | grep -q '^License GPLv3+' || fail "orvalis --version names no licence"
 runuser -u "$user" -- env -u DISPLAY orvalis --help | grep -q -- '--version' || fail "orvalis --help lists no --version"
+runuser -u "$user" -- env -u DISPLAY orvalis --help-all | grep -q -- '^  -platform <NAME>' ||
+    fail "orvalis --help-all lists no Qt options"
 /usr/libexec/orvalis/word --version
+# A help that cannot be written is a failure, not a silent success.
+if runuser -u "$user" -- env -u DISPLAY orvalis --help >/dev/full; then
+    fail "orvalis --help >/dev/full exits 0"
+fi
+[ -f /usr/share/doc/orvalis/copyright ] || fail "no copyright file"
+grep -q '^License: GPL-3+' /usr/share/doc/orvalis/copyright || fail "the copyright file names no GPL-3+"
 man_page=$(dpkg-query -L orvalis | grep '/man1/orvalis.1.gz$') || fail "no manual page"
 
 step "the installed encoding library lists its tables and converts with them"
@@ -71,7 +90,7 @@ done)
 
 snapshot >"$results/before.txt"
 
-step "the installed program, under Xvfb and a session bus, starts its companion and opens its help"
+step "the installed program, under X in a Wayland session and a session bus, starts its companion and opens its help"
 apt-get install -y -q --no-install-recommends "$deb" >/dev/null
 # The user's own folders for what the session writes and for its runtime
 # files; Xvfb keeps its screen as a file for the screenshot.

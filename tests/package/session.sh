@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The user's session in the clean root (tests/package/inroot.sh starts it
 # under Xvfb and dbus-run-session): the installed program is started as from
 # its desktop entry, and must start its companion, which owns the Winword
@@ -14,14 +15,21 @@ fail() {
     exit 1
 }
 
-# The desktop entry's command, found on PATH as a desktop would.
+# The desktop entry's command, found on PATH as a desktop would, started as
+# a Wayland desktop with Xwayland starts it: Qt tries its Wayland plugin
+# first, which is not installed (the package only recommends it), and must
+# then show the window on the X server, here Xvfb standing in for Xwayland.
 command=$(sed -n 's/^Exec=//p' /usr/share/applications/orvalis.desktop)
-QT_QPA_PLATFORM=xcb $command >"$results/orvalis.log" 2>&1 &
+env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0 \
+    $command >"$results/orvalis.log" 2>&1 &
 program=$!
 
 main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Orvalis 2\.0$' | head -n 1)
 [ -n "$main" ] || fail "the main window did not appear"
 echo "main window $main"
+# Qt says so when it looks for the plugin and finds none.
+grep -q 'Could not find the Qt platform plugin "wayland"' "$results/orvalis.log" ||
+    fail "Qt did not look for its Wayland plugin first"
 
 # The companion takes the name once the program's first show opened the link.
 owner=

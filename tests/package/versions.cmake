@@ -1,6 +1,8 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The version every shipped file gives agrees with the project's: the Debian
 # package's (debian/changelog, less a Debian revision), the newest release of
-# the AppStream data and the manual page's.
+# the AppStream data that is not a development one (the next release, listed
+# while it is made) and the manual page's.
 #
 #   cmake -DVERSION=<project version> -DSOURCE=<source root> -P versions.cmake
 cmake_minimum_required(VERSION 3.21)
@@ -10,8 +12,15 @@ string(REGEX MATCH "^orvalis \\(([0-9]+:)?([^)-]+)(-[^)]+)?\\)" matched "${chang
 set(found_debian "${CMAKE_MATCH_2}")
 
 file(READ ${SOURCE}/resources/org.orvalis.orvalis.metainfo.xml metainfo)
-string(REGEX MATCH "<release version=\"([^\"]+)\"" matched "${metainfo}")
-set(found_appstream "${CMAKE_MATCH_1}")
+string(REGEX MATCHALL "<release [^>]*>" releases "${metainfo}")
+set(found_appstream)
+foreach(release IN LISTS releases)
+    if(NOT release MATCHES "type=\"development\"")
+        string(REGEX MATCH "version=\"([^\"]+)\"" matched "${release}")
+        set(found_appstream "${CMAKE_MATCH_1}")
+        break()
+    endif()
+endforeach()
 
 file(STRINGS ${SOURCE}/resources/orvalis.1 title REGEX "^\\.TH ")
 string(REGEX MATCH "\"Orvalis ([^\"]+)\"" matched "${title}")

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Stands in for the word processor's launcher: notes its launch (its pid and
 # arguments), then becomes the test peer under the same pid.
 printf '%s' "$$" >> "$ORVALIS_LAUNCH_LOG"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line of the program and of its companion, read before Qt is
 // started: help and version on standard output with status 0, one line on
 // standard error and status 2 for anything unknown, Qt's options set aside.
@@ -11,6 +12,14 @@ namespace {
 
 const QCommandLineOption Convert(u"convert"_s, u"Converts a file."_s, u"FAMILY"_s);
 const QCommandLineOption RightToLeft(u"right-to-left"_s, u"Lines typed right to left."_s);
+
+// What --version says after the program's name and version, as GNU programs
+// say it.
+const QString Licence = u"Copyright (C) 2026-2027 The Orvalis developers\n"
+                        u"License GPLv3+: GNU GPL version 3 or later "
+                        u"<https://gnu.org/licenses/gpl.html>.\n"
+                        u"This is free software: you are free to change and redistribute it.\n"
+                        u"There is NO WARRANTY, to the extent permitted by law.\n"_s;
 
 // The program's line, with options of its own as app/main.cpp adds them.
 struct ProgramLine : CommandLine {
@@ -47,6 +56,7 @@ private Q_SLOTS:
     void qtOptionsAreSetAside_data();
     void qtOptionsAreSetAside();
     void helpListsEveryOption();
+    void helpAllListsQtOptions();
     void companionTakesItsOwnOptions_data();
     void companionTakesItsOwnOptions();
     void companionOptionGivenTwice();
@@ -57,32 +67,38 @@ private Q_SLOTS:
 void TestCommandLine::programAnswers_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("help");
+    QTest::addColumn<QString>("answer");
 
-    QTest::newRow("--help") << QStringList{u"--help"_s} << true;
-    QTest::newRow("-h") << QStringList{u"-h"_s} << true;
-    QTest::newRow("--version") << QStringList{u"--version"_s} << false;
-    QTest::newRow("-v") << QStringList{u"-v"_s} << false;
+    QTest::newRow("--help") << QStringList{u"--help"_s} << u"help"_s;
+    QTest::newRow("-h") << QStringList{u"-h"_s} << u"help"_s;
+    QTest::newRow("--help-all") << QStringList{u"--help-all"_s} << u"all"_s;
+    QTest::newRow("--version") << QStringList{u"--version"_s} << u"version"_s;
+    QTest::newRow("-v") << QStringList{u"-v"_s} << u"version"_s;
     QTest::newRow("help among Qt's options")
-        << QStringList{u"-platform"_s, u"xcb"_s, u"--help"_s, u"-reverse"_s} << true;
+        << QStringList{u"-platform"_s, u"xcb"_s, u"--help"_s, u"-reverse"_s} << u"help"_s;
+    QTest::newRow("help-all after a Qt option")
+        << QStringList{u"-reverse"_s, u"--help-all"_s} << u"all"_s;
     QTest::newRow("version after a Qt option with two dashes")
-        << QStringList{u"--display"_s, u":3"_s, u"--version"_s} << false;
+        << QStringList{u"--display"_s, u":3"_s, u"--version"_s} << u"version"_s;
 }
 
 void TestCommandLine::programAnswers()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(bool, help);
+    QFETCH(QString, answer);
     ProgramLine line;
-    const auto answer = line.read(QStringList{u"/usr/bin/orvalis"_s} + arguments);
-    QVERIFY(answer);
-    QCOMPARE(answer->exitCode, 0);
-    QCOMPARE(answer->error, QString());
-    if (help) {
-        QCOMPARE(answer->output, line.helpText());
-        QVERIFY(answer->output.startsWith(u"Usage: orvalis [options]\n"_s));
+    const auto given = line.read(QStringList{u"/usr/bin/orvalis"_s} + arguments);
+    QVERIFY(given);
+    QCOMPARE(given->exitCode, 0);
+    QCOMPARE(given->error, QString());
+    if (answer == u"version"_s) {
+        // The first line alone is what scripts read the version from.
+        QCOMPARE(given->output, u"orvalis 2.0\n"_s + Licence);
     } else {
-        QCOMPARE(answer->output, u"orvalis 2.0\n"_s);
+        const bool all = answer == u"all"_s;
+        QCOMPARE(given->output,
+                 line.helpText(all ? CommandLine::Help::WithQtOptions : CommandLine::Help::Own));
+        QVERIFY(given->output.startsWith(u"Usage: orvalis [options]\n"_s));
     }
 }
 
@@ -183,6 +199,55 @@ void TestCommandLine::helpListsEveryOption()
     QVERIFY(help.contains(u"One more option.\n"_s));
     QVERIFY(!help.contains(u"Qt's own options"_s));
     QVERIFY(ProgramLine().helpText().contains(u"Qt's own options"_s));
+    QVERIFY(ProgramLine().helpText().contains(u"--help-all"_s));
+    QVERIFY(!help.contains(u"--help-all"_s));
+}
+
+// --help-all lists every option the program sets aside for Qt, each with
+// what it does, after the program's own; --help only says they exist.
+void TestCommandLine::helpAllListsQtOptions()
+{
+    ProgramLine line;
+    const QString own = line.helpText(CommandLine::Help::Own);
+    const QString all = line.helpText(CommandLine::Help::WithQtOptions);
+    const qsizetype qtPart = all.indexOf(u"\nQt's own options"_s);
+    QVERIFY2(qtPart > 0, qPrintable(all));
+    QVERIFY(all.startsWith(own.left(own.indexOf(u"\nQt's own options"_s))));
+    const QStringList qtOptions = {u"-platform <NAME>"_s,
+                                   u"-platformpluginpath <FOLDER>"_s,
+                                   u"-platformtheme <NAME>"_s,
+                                   u"-plugin <NAME>"_s,
+                                   u"-qwindowgeometry <GEOMETRY>"_s,
+                                   u"-qwindowicon <FILE>"_s,
+                                   u"-qwindowtitle <TITLE>"_s,
+                                   u"-session <ID>"_s,
+                                   u"-style <NAME>, -style=NAME"_s,
+                                   u"-stylesheet <FILE>, -stylesheet=FILE"_s,
+                                   u"-display <HOST:SCREEN>"_s,
+                                   u"-name <NAME>"_s,
+                                   u"-visual <TrueColor>"_s,
+                                   u"-geometry <GEOMETRY>"_s,
+                                   u"-title <TITLE>"_s,
+                                   u"-icon <FILE>"_s,
+                                   u"-reverse"_s,
+                                   u"-widgetcount"_s,
+                                   u"-testability"_s,
+                                   u"-nograb"_s,
+                                   u"-dograb"_s,
+                                   u"-qmljsdebugger=OPTIONS"_s};
+    for (const QString& syntax : qtOptions) {
+        const qsizetype at = all.indexOf(u"\n  "_s + syntax + u"  "_s);
+        QVERIFY2(at > qtPart, qPrintable(syntax));
+        // Each with a description on its line.
+        const QString rest = all.mid(at + 3 + syntax.size()).section(u'\n', 0, 0).trimmed();
+        QVERIFY2(rest.size() > 10, qPrintable(syntax));
+        // Each one Qt takes: set aside, not refused.
+        QStringList arguments = syntax.section(u", "_s, 0, 0).split(u' ');
+        if (arguments.size() == 2)
+            arguments[1] = u"x"_s;
+        QVERIFY2(!ProgramLine().read(QStringList{u"orvalis"_s} + arguments), qPrintable(syntax));
+    }
+    QCOMPARE(all.count(u"\n  -"_s) - own.count(u"\n  -"_s), qtOptions.size());
 }
 
 void TestCommandLine::companionTakesItsOwnOptions_data()
@@ -241,7 +306,12 @@ void TestCommandLine::companionHasNoQtOptions()
     CompanionLine version;
     const auto answer2 = version.read({u"word"_s, u"--version"_s});
     QVERIFY(answer2);
-    QCOMPARE(answer2->output, u"word 2.0\n"_s);
+    QCOMPARE(answer2->output, u"word 2.0\n"_s + Licence);
+
+    // The companion has no Qt options to list.
+    const auto all = CompanionLine().read({u"word"_s, u"--help-all"_s});
+    QVERIFY(all);
+    QCOMPARE(all->exitCode, 2);
 }
 
 void TestCommandLine::argumentsKeepTheirBytes()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font model: its name rules and how a point size becomes pixels.
 #include "platform/forms/dialogfont.h"
 

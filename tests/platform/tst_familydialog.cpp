@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The family chooser on its own, driven by keys as a user types them.
 #include "platform/forms/familydialog.h"
 #include "platform/forms/screenfonts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font chooser on its own, without the windows that open it.
 #include "platform/forms/dialogfont.h"
 #include "platform/forms/fontdialog.h"

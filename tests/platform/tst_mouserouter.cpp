@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse events through the real window path (QTest sends them to the window,
 // Qt picks the widget and applies its grab): the left button captures, the
 // others do not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's pictures at every screen scale: pixel art in whole device
 // pixels, geometry from its fine drawing, the greyed look and the cursor.
 #include "platform/forms/pictures.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "filesizelimit.h"
 #include "namedpipe.h"
 #include "platform/core/failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a file to read it: a regular file only, and never a wait in open()
 // for a named pipe's writer.
 #include "namedpipe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The box that asks before a phrase leaves as Unicode with codes that mean
 // nothing: the question it is given, its buttons, Cancel the default and the
 // Escape key's. The question's words are UnmeantCodes' (tst_unmeantcodes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WordBasic commands: what the companion makes of a transaction's text,
 // and what the program sends, built and then read back as the companion
 // reads it.

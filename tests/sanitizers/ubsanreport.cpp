@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Beside AddressSanitizer, GCC's UndefinedBehaviorSanitizer is a library of its own whose
 // log_path setting reaches the other one: its reports always go to standard error, and a child
 // whose standard error a test drops would take its report along. The runtime calls this hook

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Cases of scripts/check_encodings.py and encodings/make_teckit.py on small
 tables of their own, checked against a small vendor-style table: a wrong code is caught, an explained one passes, an explanation
 where nothing differs is caught, and make_teckit.py refuses broken tables.

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Cases of scripts/check_layers.py on small source trees of its own.
 
 Two headers of one name in two layers must be told apart by their paths:

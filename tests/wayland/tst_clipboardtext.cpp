@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phrase's clipboard formats: UTF-8 text first (the one format that
 // weston keeps once the program's own selection has gone), then plain text
 // and the bytes themselves, each holding the same phrase.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The phrase stays on the clipboard after an export with no word processor:
 // the real program on weston, the phrase typed by clicks on its keys, Export
 // clicked, and the clipboard read by wl-paste, a Wayland client that is not

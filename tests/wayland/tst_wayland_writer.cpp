@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the real program into a real LibreOffice Writer on weston: the program
 // links at start and launches `word` (the companion of this build, on an
 // office profile of the test's own), which brings Writer up on a new

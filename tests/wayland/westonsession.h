@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A Wayland desktop of the test's own: weston on its x11 backend, nested in a

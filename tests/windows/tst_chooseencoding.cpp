@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Choose Encoding dialog on a small library of made-up tables and the
 // fixture Hebrew font (Hebrew letters on Latin codes): the filter by name,
 // alias and script, each row's sample of the font's glyphs beside the

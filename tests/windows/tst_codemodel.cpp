@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The extended window's 256 codes as data, without a font or a window.
 #include "Ext/codemodel.h"
 #include "meaning/fontmap.h"

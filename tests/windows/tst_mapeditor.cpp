@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map editor window on the fixture Hebrew font (Latin glyph names, so
 // every code with a glyph is presumed Latin until the user says otherwise),
 // found through the font map tests' own fontconfig configuration: entries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map editor's table as data, on a made-up map (no font, no window):
 // what each cell shows and says to a screen reader, which cell can be
 // edited, which codes each filter finds, and what a new map repaints.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The auxiliary windows built on their own libraries alone, without the main
 // window: each has its pictures and works, and the captions name the
 // project's version.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion's side of the conversation against clients that do not keep
 // the rules: oversized transactions and topics, every byte in a font name,
 // statements that only look like the two it knows, thousands of conversations,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion program itself against clients that flood it, with no office
 // to carry anything out: the office it is told to start does not exist, so
 // every command fails at once. It keeps answering everyone, forgets the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Clipboard pokes: the text a client hands over for the next paste of its
 // conversation, against a word processor that only notes what it is asked.
 #include "notingserver.h"

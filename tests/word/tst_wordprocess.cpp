@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion program's life on the session bus, without an office: it
 // ends when its bus goes away (the session ended), since nobody can reach it
 // any more.

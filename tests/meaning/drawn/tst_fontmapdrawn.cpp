@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font map reads the glyphs the program draws: for every code of each
 // font, the map's code page is the one FontPages gives the family, and the
 // map's glyph is the glyph Qt draws for that page's character. Qt may draw a

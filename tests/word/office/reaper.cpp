@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs an office test and ends every process it leaves behind, also when the
 // test is killed. ctest ends a test that times out with SIGKILL to its process
 // group, but an office is started detached (Qt's startDetached gives it a

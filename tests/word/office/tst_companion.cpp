@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion program as the word processor's service: `word` itself on the
 // test's session bus, carrying exports out in a real LibreOffice Writer on a
 // profile of the test's own, checked through a bridge of the test's own

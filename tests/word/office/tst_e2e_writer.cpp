@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the real Orvalis window into a real LibreOffice Writer: the program
 // launches `word` (the companion of this build, on an office profile of the
 // test's own), keys are clicked with xdotool under Xvfb, Export is clicked,

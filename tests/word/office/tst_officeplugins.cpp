@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writer on its different VCL plugins under X11 (Xvfb): the office is asked
 // for the system clipboard only on the plain X11 plugin. Its gtk3 plugin,
 // which an office takes by itself once libreoffice-gtk3 is installed, has

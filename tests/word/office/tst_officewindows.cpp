@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where Writer's window is, under a window manager on X11 (Xvfb): the program
 // links at its start, and the document the companion opens for it must not
 // cover the program, so it comes minimised; an export brings it up, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which office the companion talks to: the pipe is named for the profile
 // that the office will really use, so that one profile folder has one name
 // and two never share one. Without --profile that is the office's default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reaper that the office tests run under: whatever the test leaves
 // behind, detached into a session of its own as an office is, is ended when
 // the test ends and when the reaper itself is killed (as ctest kills a test on

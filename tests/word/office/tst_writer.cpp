@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion's commands carried out in a real LibreOffice Writer, on a
 // profile of the test's own, checked character by character through a
 // bridge of the test's own (officeprobe.h).
