@@ -32,24 +32,29 @@ std::optional<QChar> faceCharacter(const QString& caption)
 KeyButton::KeyButton(QWidget* parent) : QPushButton(parent)
 {
     setAutoDefault(false);
+    setLayoutDirection(Qt::LeftToRight);
 }
 
-void KeyButton::paintEvent(QPaintEvent* event)
+// A key is a key of a real keyboard, whatever the interface's direction. A
+// right-to-left one (-reverse, a Hebrew translation, at start or later) would
+// have Qt's text layout draw a bracket caption as its mirror, "(" as ")",
+// while the key types its own code; and Qt's painter takes the application's
+// direction, not the key's. So the key is drawn left to right throughout, as
+// it always is.
+void KeyButton::paintEvent(QPaintEvent*)
 {
-    const std::optional<QChar> face = faceCharacter(text());
-    if (!face) {
-        QPushButton::paintEvent(event);
-        return;
-    }
+    QStylePainter painter(this);
+    painter.setLayoutDirection(Qt::LeftToRight);
     QStyleOptionButton option;
     initStyleOption(&option);
+    const std::optional<QChar> face = faceCharacter(text());
     // The caption is centred in the contents; all of the key can be seen.
     const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    if (GlyphPainter::faceOf(font(), *face, contents, rect()) == GlyphPainter::Face::Text) {
-        QPushButton::paintEvent(event);
+    if (!face ||
+        GlyphPainter::faceOf(font(), *face, contents, rect()) == GlyphPainter::Face::Text) {
+        painter.drawControl(QStyle::CE_PushButton, option);
         return;
     }
-    QStylePainter painter(this);
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
     painter.setPen(

@@ -16,6 +16,8 @@
 // put it off to one side. A glyph whose ink Qt would put partly or wholly
 // outside the key (a tall glyph at a large face size) is drawn whole,
 // centred by its ink and shrunk to fit, so that the face never looks blank.
+// A key is drawn left to right under any interface direction: its face is
+// its code's own glyph, never a mirrored bracket.
 class KeyButton : public QPushButton {
     Q_OBJECT
 public:
@@ -31,7 +33,7 @@ Q_SIGNALS:
     void keyboardHoldEnded();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -23,6 +23,10 @@ namespace {
 // A cell whose character Qt's text drawing would show wrongly (see
 // GlyphPainter::Face) is drawn by hand: the cell without its text, then the
 // face. The list's font is set without merging, so no other font fills in.
+//
+// A cell is drawn left to right whatever the interface's direction: the list
+// may run its columns from the right, as Qt mirrors it, but a right-to-left
+// cell would show a bracket's mirror, ")" for code 0x28.
 class CodeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -30,13 +34,14 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
     {
+        QStyleOptionViewItem item = option;
+        item.direction = Qt::LeftToRight;
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.size() != 1 || GlyphPainter::faceOf(option.font, text.at(0), option.rect) ==
                                     GlyphPainter::Face::Text) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyledItemDelegate::paint(painter, item, index);
             return;
         }
-        QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
         GlyphPainter::drawCell(painter, item, option.font, text);
     }

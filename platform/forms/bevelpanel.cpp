@@ -105,6 +105,10 @@ void BevelPanel::paintEvent(QPaintEvent*)
     if (!m_text.isEmpty()) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.setFont(font());
+        // A one-character caption is a code's glyph (the extended window's
+        // preview): right to left, Qt would show a bracket's mirror.
+        if (m_text.size() == 1)
+            painter.setLayoutDirection(Qt::LeftToRight);
         if (m_text.size() == 1 &&
             GlyphPainter::faceOf(font(), m_text.at(0), r) != GlyphPainter::Face::Text)
             GlyphPainter::drawFace(&painter, font(), m_text.at(0), r);

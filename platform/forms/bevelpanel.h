@@ -7,6 +7,8 @@
 // A panel with an optional single-line border, up to two bevels, outer and
 // inner, each raised or lowered, and a caption drawn in its centre: the tool
 // bar, the keyboard area, the font bar and the preview panels are drawn with it.
+// A caption of one character is a code's glyph and is drawn left to right
+// under any interface direction, never as a mirrored bracket.
 // A screen reader reads a panel without controls on it as a label.
 class BevelPanel : public QFrame {
     Q_OBJECT

@@ -190,6 +190,8 @@ void GlyphPainter::drawCell(QPainter* painter, const QStyleOptionViewItem& optio
     const bool selected = option.state & QStyle::State_Selected;
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     if (faceOf(font, text.at(0), option.rect) == Face::Text) {
+        // The code's own glyph: right to left, Qt would mirror a bracket.
+        painter->setLayoutDirection(Qt::LeftToRight);
         painter->setFont(font);
         painter->drawText(option.rect, Qt::AlignCenter, text);
     } else {

@@ -64,8 +64,9 @@ inline void drawFace(QPainter* painter, const QFont& font, QChar c, const QRectF
 // An item view's cell showing one character in the font: the cell as the
 // style draws it without its text, then the character centred in the text
 // colour, by drawFace where faceOf says Qt's text drawing would get it
-// wrong. The option is the item's, already initialised; a text of other
-// than one character leaves the cell empty.
+// wrong, and left to right under any interface direction, so that a bracket
+// shows its own glyph, not its mirror. The option is the item's, already
+// initialised; a text of other than one character leaves the cell empty.
 void drawCell(QPainter* painter, const QStyleOptionViewItem& option, const QFont& font,
               const QString& text);
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void previewAndValueAreRead();
     void exportFontNameAtEachOpening();
     void codeAdIsDrawn();
+    void bracketsRightToLeft_data();
+    void bracketsRightToLeft();
     void openedFromEveryCommand();
 
 private:
@@ -309,6 +312,70 @@ void TestExtendForm::codeAdIsDrawn()
         const QImage preview = panel->grab().toImage();
         QVERIFY(inkIn(preview, preview.rect().adjusted(4, 4, -4, -4),
                       [](QColor c) { return c.green() > 200 && c.red() < 100 && c.blue() < 100; }));
+    });
+}
+
+void TestExtendForm::bracketsRightToLeft_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("mirror");
+    QTest::newRow("(") << 0x28 << 0x29;
+    QTest::newRow(")") << 0x29 << 0x28;
+    QTest::newRow("[") << 0x5B << 0x5D;
+    QTest::newRow("]") << 0x5D << 0x5B;
+    QTest::newRow("{") << 0x7B << 0x7D;
+    QTest::newRow("}") << 0x7D << 0x7B;
+    QTest::newRow("<") << 0x3C << 0x3E;
+    QTest::newRow(">") << 0x3E << 0x3C;
+}
+
+// Under a right-to-left interface the list may run its columns from the
+// right, as Qt mirrors it, but a code's cell and its preview show the code's
+// own glyph, drawn as left to right, never its mirror; a double click sends
+// the code itself.
+void TestExtendForm::bracketsRightToLeft()
+{
+    QFETCH(int, code);
+    QFETCH(int, mirror);
+    const auto leftToRightAgain =
+        qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    // The fixture font's boxes for a bracket and its mirror are too alike.
+    const QByteArray settings = "[ExportFont]\nFont=DejaVu Sans\nSize=15\n";
+    start(settings);
+    QWidget* label = m_program->extend->findChild<QWidget*>(u"Label1"_s);
+    auto cell = [this](int shown) {
+        const QRect rect = list()->visualRect(list()->codeIndex(shown));
+        return list()->viewport()->grab(rect).toImage();
+    };
+    auto previewPanel = [this] {
+        return m_program->extend->findChild<QWidget*>(u"ExtendedPanel"_s)->grab().toImage();
+    };
+    QImage ownCell;
+    QImage ownPreview;
+    whileOpen([&] {
+        // Away from the list: no cell is drawn hovered.
+        QTest::mouseMove(label);
+        itemCentre(code);
+        ownCell = cell(code);
+        QVERIFY(ownCell != cell(mirror)); // a mirrored cell would show
+        press(code);
+        ownPreview = previewPanel();
+    });
+
+    m_program.reset();
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    start(settings);
+    label = m_program->extend->findChild<QWidget*>(u"Label1"_s);
+    whileOpen([&] {
+        QCOMPARE(m_program->extend->layoutDirection(), Qt::RightToLeft);
+        QTest::mouseMove(label);
+        itemCentre(code);
+        QVERIFY2(cell(code) == ownCell, "the cell is not drawn as left to right");
+        press(code);
+        QCOMPARE(value(), QString::number(code));
+        QVERIFY2(previewPanel() == ownPreview, "the preview is not drawn as left to right");
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, itemCentre(code));
+        QCOMPARE(memo()->text(), QByteArray(1, char(code)));
     });
 }
 

@@ -12,8 +12,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void everyKeyTypesItsCode();
     void facesFollowTheLayout();
     void geometryAndLook();
+    void physicalLayoutRightToLeft();
     void decorativeKeysDoNothing();
     void spaceBar();
     void rightToLeftWithAnAccent();
@@ -124,6 +127,47 @@ void TestKeyboard::geometryAndLook()
     QCOMPARE(m_main->key(29)->text(), u"Caps"_s);
     QCOMPARE(m_main->key(54)->text(), u"cntrl"_s);
     QCOMPARE(m_main->key(57)->text(), u"alt"_s);
+}
+
+// A right-to-left interface mirrors the window as Qt mirrors it, but the
+// keyboard is the picture of a real one: every key keeps its place (the `
+// key first at the left of the top row), its face and its picture, and the
+// whole keyboard looks as it does left to right, pixel for pixel, in both
+// layouts.
+void TestKeyboard::physicalLayoutRightToLeft()
+{
+    const auto leftToRightAgain =
+        qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    QWidget* board = m_main->key(1)->parentWidget();
+    QList<QImage> leftToRight;
+    for (const char* layout : {"Lower", "Upper"}) {
+        radio(layout)->setChecked(true);
+        leftToRight.append(board->grab().toImage());
+    }
+
+    m_main.reset();
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    StoredSettings defaults;
+    defaults.exportFontName = u"Liberation Sans"_s;
+    m_main = showMainWindow(defaults);
+    QVERIFY(m_main);
+    QCOMPARE(m_main->layoutDirection(), Qt::RightToLeft);
+    QWidget* client = m_main->centralWidget();
+    for (const KeySpec& spec : keyTable()) {
+        KeyButton* key = m_main->key(spec.number);
+        QCOMPARE(QRect(key->mapTo(client, QPoint(0, 0)), key->size()), spec.geometry);
+    }
+    QCOMPARE(m_main->key(1)->mapTo(client, QPoint(0, 0)), QPoint(14, 53));
+    board = m_main->key(1)->parentWidget();
+    QCOMPARE(board->geometry().left(), 0);
+    QCOMPARE(board->width(), client->width());
+    int i = 0;
+    for (const char* layout : {"Lower", "Upper"}) {
+        radio(layout)->setChecked(true);
+        QVERIFY2(board->grab().toImage() == leftToRight.at(i++),
+                 qPrintable(u"the %1 layout is not drawn as left to right"_s.arg(
+                     QString::fromLatin1(layout))));
+    }
 }
 
 void TestKeyboard::decorativeKeysDoNothing()

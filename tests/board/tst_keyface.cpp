@@ -9,18 +9,39 @@
 #include "Board/phrasebox.h"
 #include "Board/spinbutton.h"
 #include "mainwindow.h"
+#include "platform/core/codepage.h"
 #include "platform/core/settings.h"
 #include "platform/forms/dialogfont.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A bracket key's face in one layout, and the code whose glyph the face would
+// show if it were drawn mirrored.
+struct BracketFace {
+    int key;
+    bool upper;
+    uchar code;
+    uchar mirror;
+};
+constexpr BracketFace BracketFaces[] = {
+    {10, true, '(', ')'}, {11, true, ')', '('}, {26, false, '[', ']'}, {27, false, ']', '['},
+    {26, true, '{', '}'}, {27, true, '}', '{'}, {50, true, '<', '>'},  {51, true, '>', '<'},
+};
+
+} // namespace
 
 class TestKeyFace : public QObject {
     Q_OBJECT
@@ -28,6 +49,8 @@ private Q_SLOTS:
     void initTestCase();
     void updateKeyboard();
     void symbolFontGlyphsOnTheKeys();
+    void bracketFacesRightToLeft_data();
+    void bracketFacesRightToLeft();
     void spinSteps_data();
     void spinSteps();
     void sizeBoxIsDisplayOnly();
@@ -41,6 +64,10 @@ private:
     PhraseBox* memo() const { return m_main->findChild<PhraseBox*>(u"OutputMemo1"_s); }
     QLineEdit* sizeBox() const { return m_main->findChild<QLineEdit*>(u"SelectSizeEditBox"_s); }
     SpinButton* spin() const { return m_main->findChild<SpinButton*>(u"SelectSizeSpinButton"_s); }
+    void showLayout(bool upper) const
+    {
+        m_main->findChild<QRadioButton*>(upper ? u"Upper"_s : u"Lower"_s)->setChecked(true);
+    }
     QPoint upArrow() const { return {spin()->width() / 2, 4}; }
     QPoint downArrow() const { return {spin()->width() / 2, spin()->height() - 4}; }
     void checkFaces(const QString& family, int pixels) const;
@@ -121,6 +148,63 @@ void TestKeyFace::symbolFontGlyphsOnTheKeys()
     QCOMPARE(memo()->text(), QByteArray("q"));
     QCOMPARE(memo()->toPlainText(), u"\uF071"_s);
     checkFaces(u"Orvalis Test Symbol"_s, 16);
+}
+
+void TestKeyFace::bracketFacesRightToLeft_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<bool>("turnedWhileShown");
+    QTest::newRow("right to left from the start") << u"DejaVu Sans"_s << false;
+    QTest::newRow("turned right to left while shown") << u"DejaVu Sans"_s << true;
+    QTest::newRow("another font") << u"Liberation Serif"_s << false;
+}
+
+// A right-to-left interface (-reverse, or a Hebrew translation loaded at any
+// time) leaves every key face as it is left to right, pixel for pixel: each
+// key shows its own code's glyph, never the mirrored bracket that Qt's
+// bidirectional text would draw, and types its own code.
+void TestKeyFace::bracketFacesRightToLeft()
+{
+    QFETCH(QString, font);
+    QFETCH(bool, turnedWhileShown);
+    const auto leftToRightAgain =
+        qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    start(font, 16);
+    QList<QImage> leftToRight;
+    for (const BracketFace& face : BracketFaces) {
+        showLayout(face.upper);
+        KeyButton* key = m_main->key(face.key);
+        const QString caption = keyCaption(face.code, CodePage());
+        QCOMPARE(key->text(), caption);
+        leftToRight.append(key->grab().toImage());
+        // The font draws the mirror otherwise, so a mirrored face would show.
+        key->setText(keyCaption(face.mirror, CodePage()));
+        QVERIFY(key->grab().toImage() != leftToRight.last());
+        key->setText(caption);
+    }
+
+    if (turnedWhileShown) {
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    } else {
+        m_main.reset();
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        start(font, 16);
+    }
+    QCOMPARE(m_main->layoutDirection(), Qt::RightToLeft);
+    qsizetype i = 0;
+    for (const BracketFace& face : BracketFaces) {
+        showLayout(face.upper);
+        QVERIFY2(m_main->key(face.key)->grab().toImage() == leftToRight.at(i++),
+                 qPrintable(u"the face of %1 on key %2 is not drawn as left to right"_s.arg(
+                     QChar(char16_t(face.code)), QString::number(face.key))));
+    }
+    QByteArray typed;
+    for (const BracketFace& face : BracketFaces) {
+        showLayout(face.upper);
+        QTest::mouseClick(m_main->key(face.key), Qt::LeftButton);
+        typed.append(char(face.code));
+    }
+    QCOMPARE(memo()->text(), typed);
 }
 
 void TestKeyFace::spinSteps_data()

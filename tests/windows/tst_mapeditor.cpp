@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -191,6 +192,8 @@ private Q_SLOTS:
     void columnsShowTheirTexts();
     void twoEditorsKeepEachOthersEntries_data();
     void twoEditorsKeepEachOthersEntries();
+    void glyphCellsRightToLeft_data();
+    void glyphCellsRightToLeft();
 };
 
 // One entry typed (or, with no text, cleared) in one of two editors.
@@ -694,6 +697,57 @@ void TestMapEditor::twoEditorsKeepEachOthersEntries()
         QTRY_VERIFY(windows[i]->editor.isActiveWindow());
         QTRY_COMPARE(windows[i]->shownEntries(), shown);
     }
+}
+
+void TestMapEditor::glyphCellsRightToLeft_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("mirror");
+    QTest::newRow("(") << 0x28 << 0x29;
+    QTest::newRow("]") << 0x5D << 0x5B;
+    QTest::newRow("{") << 0x7B << 0x7D;
+    QTest::newRow(">") << 0x3E << 0x3C;
+}
+
+// Under a right-to-left interface the table may put its columns from the
+// right, as Qt mirrors it, but a code's glyph cell shows the code's own
+// glyph, drawn as left to right, never its mirror.
+void TestMapEditor::glyphCellsRightToLeft()
+{
+    QFETCH(int, code);
+    QFETCH(int, mirror);
+    const auto leftToRightAgain =
+        qScopeGuard([] { QGuiApplication::setLayoutDirection(Qt::LeftToRight); });
+    QTemporaryDir maps;
+    // The fixture fonts' boxes for a bracket and its mirror are too alike.
+    const QString family = u"DejaVu Sans"_s;
+    const auto cell = [](Window& window, int code) {
+        const QModelIndex index = window.table->model()->index(code, MapModel::GlyphColumn);
+        window.table->scrollTo(index);
+        const QImage shown =
+            window.table->viewport()->grab(window.table->visualRect(index)).toImage();
+        // The glyph's ink alone: Qt draws the grid line on the cell's other
+        // side, and the cell's own rectangle begins a pixel further.
+        QRect ink;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y).lightness() < 128)
+                    ink |= QRect(x, y, 1, 1);
+        return shown.copy(ink);
+    };
+    QImage own;
+    {
+        Window window(maps.path(), family);
+        QVERIFY(QTest::qWaitForWindowExposed(&window.editor));
+        QCOMPARE(window.cell(uchar(code), MapModel::GlyphColumn), QString(QChar(char16_t(code))));
+        own = cell(window, code);
+        QVERIFY(own != cell(window, mirror)); // a mirrored cell would show
+    }
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    Window window(maps.path(), family);
+    QVERIFY(QTest::qWaitForWindowExposed(&window.editor));
+    QCOMPARE(window.editor.layoutDirection(), Qt::RightToLeft);
+    QVERIFY2(cell(window, code) == own, "the glyph cell is not drawn as left to right");
 }
 
 QTEST_MAIN(TestMapEditor)
