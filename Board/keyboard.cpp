@@ -51,7 +51,7 @@ void Keyboard::createKeys(const CodePage& page)
     // each from a palette of its own: the style keeps a drawn button face for
     // each size and palette, and with one palette the first paint draws each
     // size of key once instead of all 58 faces.
-    m_panel->setPalette(withTextColor(m_panel->palette(), Qt::black));
+    m_panel->setPalette(withDesignedTextColor(m_panel, Qt::black));
     for (const KeySpec& spec : keyTable()) {
         auto* key = new KeyButton(m_panel);
         key->setObjectName(u"BitBtn%1"_s.arg(spec.number));
@@ -125,7 +125,12 @@ void Keyboard::showFaces(const DialogFont& font)
             continue;
         KeyButton* key = m_keys[spec.number - 1];
         key->setFont(face);
-        key->setPalette(withTextColor(key->palette(), font.color));
+        // A colour the user chose stays as chosen; the window-text colour is
+        // the palette's, and gives way under a dark or high-contrast one as
+        // the design's colours do.
+        key->setPalette(font.color.isValid()
+                            ? withTextColor(key->palette(), font.color)
+                            : withDesignedTextColor(key, font.colorIn(QGuiApplication::palette())));
     }
 }
 
