@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QEvent>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -13,7 +15,7 @@ namespace {
 constexpr QPalette::ColorRole TextRoles[] = {QPalette::WindowText, QPalette::Text,
                                              QPalette::ButtonText};
 
-void applyTo(QWidget* widget, bool designed)
+void applyFont(QWidget* widget)
 {
     const QVariant pixels = widget->property("pixelSize");
     if (pixels.isValid()) {
@@ -21,19 +23,64 @@ void applyTo(QWidget* widget, bool designed)
         font.setPixelSize(pixels.toInt());
         widget->setFont(font);
     }
+}
+
+void applyColors(QWidget* widget, bool designed)
+{
     const QVariant color = widget->property("textColor");
     if (color.isValid())
         widget->setPalette(withDesignedTextColor(widget, color.value<QColor>()));
     // A designed fill under another palette would be the one light patch of
     // a dark window, under that palette's light text.
     const QVariant background = widget->property("backgroundColor");
-    if (background.isValid() && designed) {
+    if (background.isValid()) {
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::Window, background.value<QColor>());
+        palette.setColor(QPalette::Window,
+                         designed ? background.value<QColor>()
+                                  : QApplication::palette(widget).color(QPalette::Window));
         widget->setPalette(palette);
         widget->setAutoFillBackground(true);
     }
 }
+
+// The colours only: by the time the palette changes, the program may have
+// given a control a font of its own (the phrase box takes the export font).
+void applyColorsToTree(QWidget* root)
+{
+    const bool designed = keepsDesignedColors(QGuiApplication::palette());
+    applyColors(root, designed);
+    const auto children = root->findChildren<QWidget*>();
+    for (QWidget* child : children)
+        applyColors(child, designed);
+}
+
+// Qt tells a new application palette to the windows alone; their controls
+// only inherit it.
+class PaletteFollower : public QObject {
+public:
+    PaletteFollower(QWidget* widget, std::function<void()> apply)
+        : QObject(widget), m_window(widget->window()), m_apply(std::move(apply))
+    {
+        m_window->installEventFilter(this);
+    }
+    ~PaletteFollower() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::ApplicationPaletteChange)
+            m_apply();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void()> m_apply;
+};
 
 } // namespace
 
@@ -91,9 +138,15 @@ double contrastRatio(const QColor& a, const QColor& b)
 
 void applyDesignFonts(QWidget* root)
 {
-    const bool designed = keepsDesignedColors(QGuiApplication::palette());
-    applyTo(root, designed);
+    applyFont(root);
     const auto children = root->findChildren<QWidget*>();
     for (QWidget* child : children)
-        applyTo(child, designed);
+        applyFont(child);
+    applyColorsToTree(root);
+    followPalette(root, [root] { applyColorsToTree(root); });
+}
+
+void followPalette(QWidget* widget, std::function<void()> apply)
+{
+    new PaletteFollower(widget, std::move(apply));
 }

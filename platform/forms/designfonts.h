@@ -2,6 +2,8 @@
 
 #include <QPalette>
 
+#include <functional>
+
 class QColor;
 class QWidget;
 
@@ -14,7 +16,13 @@ class QWidget;
 //   backgroundColor (color) - the colour the control is filled with
 // The colours are the design's under an ordinary light palette only (see
 // keepsDesignedColors); under another the controls keep the palette's own.
+// They are applied again whenever the application's palette changes.
 void applyDesignFonts(QWidget* root);
+
+// Runs `apply` whenever the application's palette changes (a theme switched
+// while the program runs), for as long as `widget` lives; the widget must be
+// in its window already.
+void followPalette(QWidget* widget, std::function<void()> apply);
 
 // The palette with the given text colour for enabled controls; disabled ones
 // keep the style's greyed text. For a colour the user chose, which is kept

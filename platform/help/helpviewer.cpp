@@ -54,6 +54,17 @@ public:
     {
         setOpenLinks(false);
         document()->setDefaultStyleSheet(pageStyleSheet(QGuiApplication::palette()));
+        // The page is laid out in the style it was loaded with: a new theme
+        // loads it again, where it was.
+        followPalette(this, [this] {
+            document()->setDefaultStyleSheet(pageStyleSheet(QGuiApplication::palette()));
+            const int scrolled = verticalScrollBar()->value();
+            if (!source().isEmpty())
+                reload();
+            else if (!m_message.isEmpty())
+                setHtml(m_message);
+            verticalScrollBar()->setValue(scrolled);
+        });
     }
 
     // While no file is loaded every page is the message.

@@ -204,12 +204,18 @@ void TestDesignedLook::textsReadUnderTheTheme_data()
 {
     QTest::addColumn<QString>("palette");
     QTest::addColumn<bool>("designed"); // the design's own colours, exactly
+    // The theme switched while the window and its help are shown, after the
+    // keys and the phrase box have taken the export font.
+    QTest::addColumn<bool>("whileShown");
 
-    QTest::newRow("the default light palette keeps the design") << u"default"_s << true;
-    QTest::newRow("Fusion with a dark palette") << u"Fusion dark"_s << false;
-    QTest::newRow("high contrast, white on black") << u"white on black"_s << false;
-    QTest::newRow("high contrast, yellow on black") << u"yellow on black"_s << false;
-    QTest::newRow("high contrast, black on white") << u"black on white"_s << false;
+    QTest::newRow("the default light palette keeps the design") << u"default"_s << true << false;
+    QTest::newRow("Fusion with a dark palette") << u"Fusion dark"_s << false << false;
+    QTest::newRow("high contrast, white on black") << u"white on black"_s << false << false;
+    QTest::newRow("high contrast, yellow on black") << u"yellow on black"_s << false << false;
+    QTest::newRow("high contrast, black on white") << u"black on white"_s << false << false;
+    QTest::newRow("switched to a dark palette while shown") << u"Fusion dark"_s << false << true;
+    QTest::newRow("switched to yellow on black while shown")
+        << u"yellow on black"_s << false << true;
 }
 
 // Each text is found by its own area in a picture of its widget, away from
@@ -218,7 +224,9 @@ void TestDesignedLook::textsReadUnderTheTheme()
 {
     QFETCH(QString, palette);
     QFETCH(bool, designed);
-    usePalette(palette);
+    QFETCH(bool, whileShown);
+    if (!whileShown)
+        usePalette(palette);
 
     StoredSettings settings;
     settings.exportFontName = u"DejaVu Sans"_s;
@@ -228,6 +236,14 @@ void TestDesignedLook::textsReadUnderTheTheme()
     for (int number : {16, 17, 18, 30, 31})
         QTest::mouseClick(m_main->key(number), Qt::LeftButton);
     QTRY_VERIFY(!memo()->toPlainText().isEmpty());
+    if (whileShown) {
+        m_main->findChild<QAction*>(u"Help"_s)->trigger();
+        usePalette(palette);
+        // The application hands a new palette on to its windows by posted
+        // events.
+        QTRY_COMPARE(m_main->palette().color(QPalette::Window),
+                     QApplication::palette().color(QPalette::Window));
+    }
 
     struct Sample {
         QString what;
@@ -280,7 +296,8 @@ void TestDesignedLook::textsReadUnderTheTheme()
     }
     about.hide();
 
-    m_main->findChild<QAction*>(u"Help"_s)->trigger();
+    if (!whileShown)
+        m_main->findChild<QAction*>(u"Help"_s)->trigger();
     HelpViewer* viewer = m_main->findChild<HelpEngine*>()->viewer();
     QVERIFY(viewer);
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
