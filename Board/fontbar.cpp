@@ -148,5 +148,5 @@ void FontBar::showPhraseInExportFont(qint16 screenFontSize)
     phraseFont.setStyleStrategy(QFont::NoFontMerging);
     m_phrase->setPhraseFont(phraseFont);
     m_exportFont.setSize(screenFontSize);
-    m_phrase->setPalette(withTextColor(m_phrase->palette(), Maroon));
+    m_phrase->setPalette(withDesignedTextColor(m_phrase, Maroon));
 }

@@ -53,7 +53,18 @@ void Keyboard::createKeys(const CodePage& page)
     // each from a palette of its own: the style keeps a drawn button face for
     // each size and palette, and with one palette the first paint draws each
     // size of key once instead of all 58 faces.
-    m_panel->setPalette(withTextColor(m_panel->palette(), Qt::black));
+    m_panel->setPalette(withDesignedTextColor(m_panel, Qt::black));
+    followPalette(m_panel, [this] {
+        m_panel->setPalette(withDesignedTextColor(m_panel, Qt::black));
+        showFaceColors();
+        for (const KeySpec& spec : keyTable()) {
+            KeyButton* key = m_keys[spec.number - 1];
+            if (spec.kind == KeyKind::Decorative && spec.picture)
+                key->setIcon(
+                    greyedPicture(QString::fromLatin1(spec.picture),
+                                  key->palette().color(QPalette::Disabled, QPalette::ButtonText)));
+        }
+    });
     for (const KeySpec& spec : keyTable()) {
         auto* key = new KeyButton(m_panel);
         key->setObjectName(u"BitBtn%1"_s.arg(spec.number));
@@ -125,9 +136,26 @@ void Keyboard::showFaces(const DialogFont& font)
     for (const KeySpec& spec : keyTable()) {
         if (spec.kind != KeyKind::Character)
             continue;
+        m_keys[spec.number - 1]->setFont(face);
+    }
+    m_faceColor = font.color;
+    showFaceColors();
+}
+
+// A colour the user chose stays as chosen; the window-text colour is the
+// palette's, and gives way under a dark or high-contrast one as the design's
+// colours do.
+void Keyboard::showFaceColors()
+{
+    if (!m_faceColor)
+        return;
+    const QColor windowText = QGuiApplication::palette().color(QPalette::WindowText);
+    for (const KeySpec& spec : keyTable()) {
+        if (spec.kind != KeyKind::Character)
+            continue;
         KeyButton* key = m_keys[spec.number - 1];
-        key->setFont(face);
-        key->setPalette(withTextColor(key->palette(), font.color));
+        key->setPalette(m_faceColor->isValid() ? withTextColor(key->palette(), *m_faceColor)
+                                               : withDesignedTextColor(key, windowText));
     }
 }
 

@@ -4,10 +4,12 @@
 
 #include "Board/keytable.h"
 
+#include <QColor>
 #include <QObject>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class CodePage;
 class DialogFont;
@@ -82,12 +84,16 @@ Q_SIGNALS:
 
 private:
     void createKeys(const CodePage& page);
+    void showFaceColors();
     void keyboardHoldEnded();
     void caseAfterModal();
 
     QWidget* m_panel;
     std::function<void(bool upper)> m_switchTo;
     std::array<KeyButton*, KeyCount> m_keys{};
+    // The export font's colour on the character keys' faces: none until the
+    // first update, invalid for the window-text colour.
+    std::optional<QColor> m_faceColor;
     // A Shift released while a key was held down from the keyboard.
     bool m_shiftReleaseDue = false;
     // Shift as the window's key preview saw it go down, and the layout from

@@ -26,7 +26,7 @@ ALLOWED = {
     "Ext": {"platform/core", "platform/forms", "meaning"},
     "MapEditor": {"platform/core", "platform/forms", "meaning"},
     "platform/forms": {"platform/core"},
-    "platform/help": {"platform/core"},
+    "platform/help": {"platform/core", "platform/forms"},
     "meaning": {"platform/core"},
     "platform/conversation": {"platform/core"},
     "platform/core": set(),

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 // The font a font dialog works on: face name, point size, style and colour.
@@ -26,7 +27,14 @@ public:
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    QColor color = Qt::black;
+    // The text colour; none (an invalid colour) stands for the system's
+    // window-text colour, which follows the palette, until the user picks
+    // one in the font dialog.
+    QColor color;
+    QColor colorIn(const QPalette& palette) const
+    {
+        return color.isValid() ? color : palette.color(QPalette::WindowText);
+    }
 
     // The character height in pixels of a point size on a screen of the given
     // resolution: points x dots per inch / 72, to the nearest pixel (16 for

@@ -113,7 +113,12 @@ bool execute(DialogFont& font, QWidget* parent)
     // Qt's chooser without its own buttons, inside ours, so that the colour
     // can be chosen beside the effects.
     auto* chooser = new EmbeddedChooser(startFont(font), &dialog);
-    auto* colors = colorBox(font.color, &dialog);
+    // The window-text colour shows as the palette has it, and stays the
+    // window-text colour unless the user picks a colour, even that one.
+    auto* colors = colorBox(font.colorIn(dialog.palette()), &dialog);
+    bool colorPicked = false;
+    QObject::connect(colors, &QComboBox::activated, &dialog,
+                     [&colorPicked] { colorPicked = true; });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     // Return anywhere is our OK: the chooser made its own hidden OK the
     // default, which would leave Return to nothing.
@@ -141,7 +146,8 @@ bool execute(DialogFont& font, QWidget* parent)
     font.italic = chosen.italic();
     font.underline = chosen.underline();
     font.strikeOut = chosen.strikeOut();
-    font.color = colors->currentData().value<QColor>();
+    if (font.color.isValid() || colorPicked)
+        font.color = colors->currentData().value<QColor>();
     return true;
 }
 

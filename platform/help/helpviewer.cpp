@@ -2,6 +2,9 @@
 
 #include "platform/help/helpviewer.h"
 
+#include "platform/forms/designfonts.h"
+
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeySequence>
@@ -18,11 +21,23 @@ namespace {
 
 const QString WindowTitleBase = u"Orvalis Help"_s;
 
-const QString PageStyleSheet = uR"(
+// Maroon headings and grey table heads, for the light palette they are
+// designed on; under a dark or high-contrast one the palette's own text and
+// alternate base, which it makes to be read together.
+QString pageStyleSheet(const QPalette& palette)
+{
+    if (keepsDesignedColors(palette))
+        return uR"(
 h1 { color: #800000; }
 h2 { color: #800000; }
 th { background-color: #e0e0e0; }
 )"_s;
+    return uR"(
+h1 { color: %1; }
+h2 { color: %1; }
+th { background-color: %2; }
+)"_s.arg(palette.color(QPalette::Text).name(), palette.color(QPalette::AlternateBase).name());
+}
 
 QString messagePage(const QString& heading, const QString& text)
 {
@@ -40,7 +55,18 @@ public:
     explicit HelpPageBrowser(QWidget* parent) : QTextBrowser(parent)
     {
         setOpenLinks(false);
-        document()->setDefaultStyleSheet(PageStyleSheet);
+        document()->setDefaultStyleSheet(pageStyleSheet(QGuiApplication::palette()));
+        // The page is laid out in the style it was loaded with: a new theme
+        // loads it again, where it was.
+        followPalette(this, [this] {
+            document()->setDefaultStyleSheet(pageStyleSheet(QGuiApplication::palette()));
+            const int scrolled = verticalScrollBar()->value();
+            if (!source().isEmpty())
+                reload();
+            else if (!m_message.isEmpty())
+                setHtml(m_message);
+            verticalScrollBar()->setValue(scrolled);
+        });
     }
 
     // While no file is loaded every page is the message.

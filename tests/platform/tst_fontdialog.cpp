@@ -18,6 +18,8 @@ class TestFontDialog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void realDialogOpensAtTheFont();
+    void windowTextColourUntilOnePicked_data();
+    void windowTextColourUntilOnePicked();
     void keysEndOurDialog_data();
     void keysEndOurDialog();
 };
@@ -54,6 +56,45 @@ void TestFontDialog::realDialogOpensAtTheFont()
     font.setSize(0);
     QVERIFY(!FontDialog::execute(font, nullptr));
     QCOMPARE(font.size(), qint16(0));
+}
+
+void TestFontDialog::windowTextColourUntilOnePicked_data()
+{
+    QTest::addColumn<QString>("pick"); // empty: the colour box left alone
+    QTest::addColumn<QColor>("kept");  // invalid: the window-text colour
+
+    QTest::newRow("OK without a pick keeps the window-text colour") << QString() << QColor();
+    QTest::newRow("black picked is black for good") << u"Black"_s << QColor(0, 0, 0);
+    QTest::newRow("a colour picked is kept") << u"Teal"_s << QColor(0, 128, 128);
+}
+
+// The window-text colour follows the palette; a colour the user picks,
+// even the one it shows as, is the user's under every palette.
+void TestFontDialog::windowTextColourUntilOnePicked()
+{
+    QFETCH(QString, pick);
+    QFETCH(QColor, kept);
+    DialogFont font(u"Liberation Serif"_s, 14);
+    QVERIFY(!font.color.isValid());
+    QString shown;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QComboBox* colors = nullptr;
+        for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+            if (box->findText(u"Teal"_s) >= 0)
+                colors = box;
+        }
+        QVERIFY(colors);
+        shown = colors->currentText();
+        // Typed as the user would: the box's search picks the colour.
+        QTest::keyClicks(colors, pick);
+        QCOMPARE(colors->currentText(), pick.isEmpty() ? shown : pick);
+        dialog->accept();
+    });
+    QVERIFY(FontDialog::execute(font, nullptr));
+    QCOMPARE(shown, u"Black"_s); // the default palette's window text
+    QCOMPARE(font.color, kept);
 }
 
 void TestFontDialog::keysEndOurDialog_data()
