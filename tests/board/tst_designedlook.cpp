@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's text colours against the theme, measured from what is
 // drawn: under the default light palette every text keeps the exact colour
 // the window is designed in; under a dark and under high-contrast palettes
