@@ -413,24 +413,44 @@ QString checkUnpacked(const Bytes& file)
 
 } // namespace
 
-QString problem(const QByteArray& table)
+std::optional<QByteArray> unpack(const QByteArray& table, QString* why)
 {
     const Bytes raw{reinterpret_cast<const uchar*>(table.constData()), quint64(table.size())};
+    const auto fail = [why](const QString& reason) -> std::optional<QByteArray> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
     if (!raw.has(0, 8))
-        return u"it is too short for a TECkit table"_s;
+        return fail(u"it is too short for a TECkit table"_s);
     if (raw.u32(0) != MagicCompressed)
-        return checkUnpacked(raw);
+        return table;
     const quint32 length = raw.u32(4);
     if (length > MaxUnpackedBytes)
-        return u"it unpacks to more than %1 MiB"_s.arg(MaxUnpackedBytes >> 20);
+        return fail(u"it unpacks to more than %1 MiB"_s.arg(MaxUnpackedBytes >> 20));
     QByteArray unpacked(qsizetype(length), Qt::Uninitialized);
     uLongf got = length;
     const int status = ::uncompress(reinterpret_cast<Bytef*>(unpacked.data()), &got,
                                     reinterpret_cast<const Bytef*>(table.constData()) + 8,
                                     uLong(table.size() - 8));
     if (status != Z_OK || got != length)
-        return u"its packed contents are damaged"_s;
-    return checkUnpacked(Bytes{reinterpret_cast<const uchar*>(unpacked.constData()), length});
+        return fail(u"its packed contents are damaged"_s);
+    return unpacked;
+}
+
+QString problem(const QByteArray& table)
+{
+    QString why;
+    const std::optional<QByteArray> unpacked = unpack(table, &why);
+    if (!unpacked)
+        return why;
+    return checkUnpacked(
+        Bytes{reinterpret_cast<const uchar*>(unpacked->constData()), quint64(unpacked->size())});
+}
+
+QByteArray forEngine(const QByteArray& table)
+{
+    return unpack(table, nullptr).value_or(table);
 }
 
 } // namespace TecTable

@@ -99,8 +99,10 @@ UserMap UserMap::fromCompiled(const QByteArray& table, const QString& fileName)
     }
     auto converter = std::make_shared<Converter>();
     converter->table = table;
-    Byte* data = reinterpret_cast<Byte*>(converter->table.data());
-    const auto size = UInt32(converter->table.size());
+    // TECkit copies what it is given.
+    QByteArray engineTable = TecTable::forEngine(table);
+    Byte* data = reinterpret_cast<Byte*>(engineTable.data());
+    const auto size = UInt32(engineTable.size());
     // A map written Unicode to bytes reads bytes in its reverse direction.
     TECkit_Status status =
         TECkit_CreateConverter(data, size, 1, kForm_Bytes, kForm_UTF32LE, &converter->handle);
