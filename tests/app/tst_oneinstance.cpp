@@ -195,14 +195,6 @@ void TestOneInstance::laterStartRunsWithoutAWillingFirst()
     if (ending) {
         QVERIFY(!first.start(true));
         first.end();
-        // A Show already on its way when the first turned to leave is refused.
-        const QDBusMessage refused = QDBusConnection::sessionBus().call(
-            QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(),
-                                           KeyboardNames::ObjectPath, KeyboardNames::Interface,
-                                           u"Show"_s),
-            QDBus::BlockWithGui);
-        QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
-        QCOMPARE(refused.errorName(), KeyboardNames::Ending);
     } else {
         QVERIFY(silent.registerService(KeyboardNames::BusName));
     }
@@ -214,6 +206,18 @@ void TestOneInstance::laterStartRunsWithoutAWillingFirst()
     QCOMPARE(m_later->state(), QProcess::Running);
     QCOMPARE(shown.count(), 0);
     QVERIFY(window.isMinimized());
+    if (ending) {
+        // A Show already on its way when the first turned to leave is
+        // refused.
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QDBusMessage refused =
+            bus.call(QDBusMessage::createMethodCall(bus.baseService(), KeyboardNames::ObjectPath,
+                                                    KeyboardNames::Interface, u"Show"_s),
+                     QDBus::BlockWithGui);
+        QCOMPARE(refused.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(refused.errorName(), KeyboardNames::Ending);
+        QVERIFY(window.isMinimized());
+    }
     silent.unregisterService(KeyboardNames::BusName);
     QDBusConnection::disconnectFromBus(u"silent owner"_s);
 }
