@@ -79,8 +79,11 @@ void OneInstance::Show()
 
 void OneInstance::bringBack(QWidget* window)
 {
+    QWidget* modal = QApplication::activeModalWidget();
     if (QGuiApplication::platformName().startsWith(u"wayland"_s)) {
-        if (!window->isActiveWindow()) {
+        // Hiding the window would hide a modal window of ours with it, in
+        // the middle of its exec().
+        if (!window->isActiveWindow() && !modal) {
             window->hide();
             window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
             window->show();
@@ -92,7 +95,7 @@ void OneInstance::bringBack(QWidget* window)
     window->raise();
     window->activateWindow();
     // A modal window of ours stays on top of the window it belongs to.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) {
+    if (modal && modal != window) {
         modal->raise();
         modal->activateWindow();
     }

@@ -50,7 +50,8 @@ public:
     // Un-minimises, raises and activates the window. Wayland has no request
     // that takes a window out of minimised, and weston none that activates
     // one: there a window that is not active is mapped afresh, shown
-    // normal, which brings it in front.
+    // normal, which brings it in front (not while a modal window of ours
+    // is open, which would go with it).
     static void bringBack(QWidget* window);
 
 public Q_SLOTS:
