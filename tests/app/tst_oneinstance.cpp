@@ -76,6 +76,8 @@ private Q_SLOTS:
     void newInstanceStartsAnother();
     void laterStartRunsWithoutAWillingFirst_data();
     void laterStartRunsWithoutAWillingFirst();
+    void commandLineModesUnaffected_data();
+    void commandLineModesUnaffected();
 
 private:
     void startLater(const QStringList& arguments = {});
@@ -220,6 +222,41 @@ void TestOneInstance::laterStartRunsWithoutAWillingFirst()
     }
     silent.unregisterService(KeyboardNames::BusName);
     QDBusConnection::disconnectFromBus(u"silent owner"_s);
+}
+
+void TestOneInstance::commandLineModesUnaffected_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("--convert") << QStringList{u"--convert"_s, u"DejaVu Sans"_s}
+                               << QByteArray("abc\n");
+    QTest::newRow("--list-encodings") << QStringList{u"--list-encodings"_s} << QByteArray();
+    QTest::newRow("--help") << QStringList{u"--help"_s} << QByteArray();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << QByteArray();
+}
+
+// With a keyboard running, the command-line modes answer as ever and ask
+// nothing of it.
+void TestOneInstance::commandLineModesUnaffected()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QWidget window;
+    window.showMinimized();
+    OneInstance first;
+    first.setWindow(&window);
+    QVERIFY(!first.start(true));
+    QSignalSpy shown(&first, &OneInstance::shown);
+
+    startLater(arguments);
+    m_later->write(input);
+    m_later->closeWriteChannel();
+    QTRY_COMPARE_WITH_TIMEOUT(m_later->state(), QProcess::NotRunning, 20000);
+    QCOMPARE(m_later->exitStatus(), QProcess::NormalExit);
+    QVERIFY(m_later->exitCode() == 0 || (input.size() && m_later->exitCode() == 1));
+    QVERIFY(!m_later->readAllStandardOutput().isEmpty());
+    QCOMPARE(shown.count(), 0);
+    QVERIFY(window.isMinimized());
 }
 
 QTEST_MAIN(TestOneInstance)
