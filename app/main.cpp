@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Board/orvalis.h"
+#include "app/oneinstance.h"
 #include "app/startup.h"
 #include "meaning/encodinglibrary.h"
 #include "meaning/fileconversion.h"
@@ -109,6 +110,9 @@ int main(int argc, char* argv[])
     commandLine.addOption(convert.presumedOk);
     commandLine.addOption(convert.listEncodings);
     commandLine.addOption(convert.encoding);
+    const QCommandLineOption newInstance{u"new-instance"_s,
+                                         u"Starts another keyboard even when one runs already."_s};
+    commandLine.addOption(newInstance);
     if (const auto answer = commandLine.read(CommandLine::arguments(argc, argv)))
         return CommandLine::answer(*answer);
     if (commandLine.isSet(convert.listEncodings))
@@ -141,8 +145,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(u"orvalis"_s);
     QApplication::setApplicationVersion(QStringLiteral(ORVALIS_VERSION));
     QApplication::setDesktopFileName(u"orvalis"_s);
+    // A keyboard that runs already shows itself, and this start ends having
+    // touched nothing. Once the window has closed, this one no longer counts.
+    OneInstance instance;
+    if (instance.start(!commandLine.isSet(newInstance)))
+        return 0;
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &instance, &OneInstance::end);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &OneInstance::end);
     findCompanionAfterPath();
     auto program = startProgram();
+    instance.setWindow(program->main.get());
     if (encoding)
         program->main->fontMaps()->setForcedEncoding(encoding);
     showProgram(*program);

@@ -39,7 +39,8 @@ struct MainWindow {
 // first on PATH; by default one that gives up at once, so that the program
 // never reaches the real companion of the build.
 inline bool startProgram(QProcess& program, const QString& configFolder,
-                         const QString& word = QStringLiteral("/bin/false"))
+                         const QString& word = QStringLiteral("/bin/false"),
+                         const QStringList& arguments = {})
 {
     const QString bin = configFolder + QStringLiteral("/bin");
     if (!QDir().mkpath(bin))
@@ -52,7 +53,7 @@ inline bool startProgram(QProcess& program, const QString& configFolder,
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(ORVALIS_BINARY), {});
+    program.start(QStringLiteral(ORVALIS_BINARY), arguments);
     return program.waitForStarted();
 }
 
