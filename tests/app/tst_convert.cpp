@@ -3,6 +3,7 @@
 // standard input, no display and no session bus, the fixtures' fonts through
 // a fontconfig configuration of the test's own and the maps in a data folder
 // of the test's own.
+#include "commandrun.h"
 #include "meaning/fontmap.h"
 #include "meaning/mapedits.h"
 #include "namedpipe.h"
@@ -37,12 +38,6 @@ const QHash<char, char16_t> HebrewLetters = {
     {'l', 0x5DC}, {'m', 0x5DE}, {'M', 0x5DD}, {'n', 0x5E0}, {'N', 0x5DF},
     {'s', 0x5E1}, {'e', 0x5E2}, {'p', 0x5E4}, {'P', 0x5E3}, {'c', 0x5E6},
     {'C', 0x5E5}, {'q', 0x5E7}, {'r', 0x5E8}, {'w', 0x5E9}, {'t', 0x5EA}};
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 // Random words of the letters, one space between them: a line with no
 // period, so that a line cut anywhere and converted in two pieces shows.
@@ -135,25 +130,7 @@ Run TestConvert::convert(const QStringList& arguments, const QByteArray& input,
     env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent/bus"_s);
     env.insert(u"FONTCONFIG_FILE"_s, QStringLiteral(ORVALIS_FONTS_CONF));
     env.insert(u"XDG_DATA_HOME"_s, m_data->path());
-    QProcess process;
-    process.setProcessEnvironment(env);
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
-    process.start(QStringLiteral(ORVALIS_BINARY), arguments);
-    Run result;
-    if (!process.waitForStarted())
-        return result;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return runCommand(QStringLiteral(ORVALIS_BINARY), arguments, env, input, outputFile);
 }
 
 void TestConvert::converts_data()

@@ -7,6 +7,7 @@
 // original. Tables added later are tested here as they are, with no change to
 // this file. The data folders are the build tree's (XDG_DATA_DIRS), and the
 // fonts come from the meaning tests' fontconfig configuration.
+#include "commandrun.h"
 #include "fixturefiles.h"
 #include "meaning/encodinglibrary.h"
 #include "meaning/fontmaps.h"
@@ -147,12 +148,6 @@ QByteArray tableWith(const QByteArray& header, const QByteArray& codes)
 }
 
 const QByteArray GoodHeader = "id: bad\nname: Bad\nscript: Test\naliases: Bad";
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 } // namespace
 
@@ -1016,23 +1011,7 @@ Run TestEncodings::run(const QStringList& arguments, const QByteArray& input,
     env.insert(u"XDG_DATA_HOME"_s, m_data.path());
     // The program's own folder (the build tree's) and these alone.
     env.insert(u"XDG_DATA_DIRS"_s, dataDirs.isEmpty() ? m_data.filePath(u"none"_s) : dataDirs);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ORVALIS_BINARY), arguments);
-    Run result;
-    if (!process.waitForStarted())
-        return result;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return runCommand(QStringLiteral(ORVALIS_BINARY), arguments, env, input);
 }
 
 // Every table, one line each, sorted by id: id, name, script, aliases.
